@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+namespace floordraw {
+
+// Where every candidate floor comes from: one request per candidate.
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  // A uniformly distributed r with 0 <= r < n, for 2 <= n <= 2^32.
+  virtual std::uint32_t Below(std::uint64_t n) = 0;
+};
+
+// SplitMix64 (Steele, Lea and Flood, 2014), each 64-bit output split into two
+// 32-bit words, low word first. Its state advances by one addition, so the
+// draw's tight loops are not held up by a long dependency chain; the bounded
+// step is Lemire's multiply-and-reject, written out in fixed-width arithmetic
+// so one seed gives the same winners with every compiler and word size.
+class SplitMixSource final : public RandomSource {
+ public:
+  explicit SplitMixSource(std::uint32_t seed) : state_(seed) {}
+
+  std::uint32_t Below(std::uint64_t n) override {
+    std::uint32_t x = Next32();
+    if (n > 0xFFFFFFFFu)
+      return x;  // n == 2^32: every word is a value
+    const auto n32 = static_cast<std::uint32_t>(n);
+    std::uint64_t m = std::uint64_t{x} * n32;
+    auto low = static_cast<std::uint32_t>(m);
+    if (low < n32) {
+      // Words whose low product falls below 2^32 mod n would make the
+      // smallest values more likely; draw again for those.
+      const std::uint32_t threshold = (0u - n32) % n32;
+      while (low < threshold) {
+        x = Next32();
+        m = std::uint64_t{x} * n32;
+        low = static_cast<std::uint32_t>(m);
+      }
+    }
+    return static_cast<std::uint32_t>(m >> 32);
+  }
+
+  // The raw word stream, for tests of the generator itself.
+  std::uint32_t Next32() {
+    if (has_high_) {
+      has_high_ = false;
+      return high_;
+    }
+    const std::uint64_t z = Next64();
+    high_ = static_cast<std::uint32_t>(z >> 32);
+    has_high_ = true;
+    return static_cast<std::uint32_t>(z);
+  }
+
+ private:
+  std::uint64_t Next64() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+
+  std::uint64_t state_;
+  std::uint32_t high_ = 0;
+  bool has_high_ = false;
+};
+
+}  // namespace floordraw

@@ -1,0 +1,25 @@
+// Every text the user can see, defined once. The front-ends show these and
+// never spell them again.
+#pragma once
+
+#include <string_view>
+
+namespace floordraw::texts {
+
+inline constexpr std::u16string_view kMissingInput = u"必须要输入全部内容才能抽奖！";
+inline constexpr std::u16string_view kMissingInputCaption = u"提示";
+inline constexpr std::u16string_view kRangeRefusal = u"终止楼层不能小于起始楼层！";
+inline constexpr std::u16string_view kCountRefusal = u"起止楼层的总数少于或等于抽奖数，不能抽奖！";
+inline constexpr std::u16string_view kRefusalCaption = u"错误";
+
+// "幸运楼层：%d"; the colon is full-width.
+inline constexpr std::u16string_view kResultLinePrefix = u"幸运楼层：";
+
+inline constexpr std::u16string_view kRangeError = u"Range check error";
+inline constexpr std::u16string_view kOutOfMemory = u"Out of memory";
+inline constexpr std::u16string_view kInvalidIntegerOpen = u"''";
+inline constexpr std::u16string_view kInvalidIntegerClose = u"'' is not a valid integer value";
+
+inline constexpr std::u16string_view kApplicationErrorCaption = u"Application Error";
+
+}  // namespace floordraw::texts

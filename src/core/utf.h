@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace floordraw {
+
+// Unpaired surrogates become U+FFFD, so any field text converts.
+std::string ToUtf8(std::u16string_view text);
+
+}  // namespace floordraw
