@@ -1,0 +1,293 @@
+#include "core/draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/texts.h"
+#include "fake_window.h"
+#include "reference_draw.h"
+#include "scripted_random.h"
+
+namespace floordraw {
+namespace {
+
+using testing::FakeWindow;
+using testing::ScriptedRandom;
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint64_t k2to32 = std::uint64_t{1} << 32;
+
+const Message kRange{texts::kRangeRefusal, texts::kRefusalCaption, MessageKind::Warning};
+const Message kCount{texts::kCountRefusal, texts::kRefusalCaption, MessageKind::Warning};
+
+struct Drawing {
+  FakeWindow window;
+  ScriptedRandom random;
+  explicit Drawing(std::vector<std::uint32_t> script = {}) : random(std::move(script)) {}
+
+  void Draw(std::int32_t start, std::int32_t end, std::int32_t count,
+            std::uint64_t available = std::numeric_limits<std::uint64_t>::max()) {
+    DrawContext context{random, window, available};
+    DrawFloors(start, end, count, context);
+  }
+};
+
+std::vector<std::u16string> Lines(std::initializer_list<std::int32_t> floors) {
+  std::vector<std::u16string> lines;
+  for (const std::int32_t floor : floors)
+    lines.push_back(FormatResultLine(floor));
+  return lines;
+}
+
+TEST(DrawFloors, RefusesRangeBeforeCountAndCountAtOrAboveTotal) {
+  struct Case {
+    std::int32_t start, end, count;
+    const Message* refusal;  // nullptr: no box
+  } cases[] = {
+      {10, 1, 3, &kRange},
+      {10, 1, 0, &kRange},
+      {10, 1, -1, &kRange},
+      {kMax, kMin, kMax, &kRange},
+      {0, -1, kMin, &kRange},
+      {1, 10, 10, &kCount},
+      {1, 10, 11, &kCount},
+      {1, 10, kMax, &kCount},
+      {7, 7, 1, &kCount},
+      {kMin, kMin, 1, &kCount},
+      {7, 7, 0, nullptr},
+      {1, 10, 0, nullptr},
+      // Totals past the 32-bit signed range are compared exactly.
+      {0, kMax, 0, nullptr},
+      {kMin, kMax, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.start << ".." << c.end << " count " << c.count);
+    Drawing run;
+    run.Draw(c.start, c.end, c.count);
+    if (c.refusal) {
+      ASSERT_EQ(run.window.messages.size(), 1u);
+      EXPECT_EQ(run.window.messages[0], *c.refusal);
+    } else {
+      EXPECT_TRUE(run.window.messages.empty());
+    }
+    EXPECT_TRUE(run.window.lines.empty());
+    EXPECT_EQ(run.random.used(), 0u);
+  }
+}
+
+TEST(DrawFloors, ListsFloorsInDrawOrderAndDrawsAgainOnRepeats) {
+  struct Case {
+    const char* name;
+    std::int32_t start, end, count;
+    std::vector<std::uint32_t> script;
+    std::vector<std::u16string> lines;
+    std::uint64_t bound;
+  } cases[] = {
+      {"repeats redrawn", 1, 100, 5, {41, 6, 41, 99, 6, 6, 0, 17}, Lines({42, 7, 100, 1, 18}), 100},
+      {"negative floors", -5, -1, 2, {0, 0, 0, 4}, Lines({-5, -1}), 5},
+      {"floor zero", -1, 1, 2, {1, 1, 2}, Lines({0, 1}), 3},
+      {"both ends of the full range",
+       kMin,
+       kMax,
+       3,
+       {0xFFFFFFFF, 0, 0xFFFFFFFF, 0, 0x80000000},
+       Lines({kMax, kMin, 0}),
+       k2to32},
+      {"total beyond int32",
+       0,
+       kMax,
+       3,
+       {0x7FFFFFFF, 0, 0x7FFFFFFF, 5},
+       Lines({kMax, 0, 5}),
+       std::uint64_t{1} << 31},
+      {"all but one of a range", 1, 4, 3, {3, 3, 3, 1, 3, 1, 0}, Lines({4, 2, 1}), 4},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t scripted = c.script.size();
+    Drawing run(std::move(c.script));
+    run.Draw(c.start, c.end, c.count);
+    EXPECT_TRUE(run.window.messages.empty());
+    EXPECT_EQ(run.window.lines, c.lines);
+    // Every candidate, kept or not, took exactly one number of the whole range.
+    EXPECT_EQ(run.random.used(), scripted);
+    EXPECT_EQ(run.random.bounds(), std::vector<std::uint64_t>(scripted, c.bound));
+  }
+}
+
+TEST(DrawFloors, FormatsLinesWithFullWidthColonAndPlainDecimal) {
+  EXPECT_EQ(FormatResultLine(1234567), u"幸运楼层：1234567");
+  EXPECT_EQ(FormatResultLine(0), u"幸运楼层：0");
+  EXPECT_EQ(FormatResultLine(-5), u"幸运楼层：-5");
+  EXPECT_EQ(FormatResultLine(kMax), u"幸运楼层：2147483647");
+  EXPECT_EQ(FormatResultLine(kMin), u"幸运楼层：-2147483648");
+}
+
+// Scripts drawn from a pool not much larger than the count, so candidates
+// repeat constantly, with 0 and the top offset in the pool: the hash set keeps
+// offset 0 apart and the full range reaches 2^32 - 1.
+std::vector<std::uint32_t> RepetitiveScript(std::uint64_t total, std::uint32_t count,
+                                            std::uint32_t seed) {
+  std::mt19937_64 gen(seed);
+  std::vector<std::uint32_t> pool = {0, static_cast<std::uint32_t>(total - 1)};
+  std::uniform_int_distribution<std::uint64_t> any(0, total - 1);
+  while (pool.size() < count + 3 && pool.size() < total) {
+    pool.push_back(static_cast<std::uint32_t>(any(gen)));
+  }
+  std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+  std::vector<std::uint32_t> script(count * 40 + 1000);
+  for (auto& r : script)
+    r = pool[pick(gen)];
+  // Finish with every offset of a small range so the dense draw can complete.
+  for (std::uint64_t r = 0; r < total && r < 4096; ++r)
+    script.push_back(static_cast<std::uint32_t>(r));
+  return script;
+}
+
+TEST(DrawWinners, GivesTheLinearScansWinnersFromTheSameNumbers) {
+  struct Shape {
+    std::int32_t start, end, count;
+  } shapes[] = {
+      {kMin, kMax, 50},  // sparse, full 32-bit range
+      {0, kMax, 1000},   // sparse, many batches
+      {-7, 92, 99},      // dense, all but one
+      {1, 3000, 1499},   // dense, half
+      {1, 200000, 40},   // sparse over a mid-size range
+      {100, 100 + 4095, 4000},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(::testing::Message() << s.start << ".." << s.end << " count " << s.count);
+    const auto plan = std::get<DrawPlan>(CheckDraw(s.start, s.end, s.count));
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+      const auto script = RepetitiveScript(plan.total, static_cast<std::uint32_t>(s.count), seed);
+      ScriptedRandom reference(script);
+      ScriptedRandom fast(script);
+      const auto expected = testing::LinearScanDraw(plan, reference);
+      const auto winners = DrawWinners(plan, fast);
+      ASSERT_TRUE(winners);
+      EXPECT_EQ(*winners, expected);
+      EXPECT_EQ(fast.used(), reference.used());
+    }
+  }
+}
+
+TEST(DrawWinners, GeneratorGivesSameWinnersInlinedThroughInterfaceAndByScan) {
+  for (const auto& [start, end, count] :
+       {std::tuple{0, kMax, 5000}, {1, 2001, 1000}, {1, 1001, 1000}, {kMin, kMax, 3}}) {
+    const auto plan = std::get<DrawPlan>(CheckDraw(start, end, count));
+    SplitMixSource direct(12345), wrapped(12345), scanned(12345);
+    testing::Forwarding forwarding(wrapped);
+    const auto a = DrawWinners(plan, direct);
+    const auto b = DrawWinners(plan, forwarding);
+    const auto c = testing::LinearScanDraw(plan, scanned);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, c);
+    EXPECT_EQ(*b, c);
+    // The next draw goes on from the same state on every path.
+    const std::uint32_t next = scanned.Next32();
+    EXPECT_EQ(direct.Next32(), next);
+    EXPECT_EQ(wrapped.Next32(), next);
+  }
+}
+
+TEST(DrawFloors, NegativeCountIsARangeErrorWithNothingDrawn) {
+  for (const std::int32_t count : {-1, kMin}) {
+    Drawing run;
+    try {
+      run.Draw(1, 100, count);
+      FAIL() << "no error for count " << count;
+    } catch (const ERangeError& e) {
+      EXPECT_EQ(e.Message(), u"Range check error");
+    }
+    EXPECT_TRUE(run.window.messages.empty());
+    EXPECT_TRUE(run.window.lines.empty());
+    EXPECT_EQ(run.random.used(), 0u);
+  }
+}
+
+TEST(DrawFloors, StorageTheMachineCannotGiveIsOutOfMemoryBeforeAnyDraw) {
+  // The full range with the largest count: the winners alone need 8 GiB.
+  const auto plan = std::get<DrawPlan>(CheckDraw(kMin, kMax, kMax));
+  EXPECT_GT(DrawMemoryNeed(plan, {}), std::uint64_t{8} << 30);
+
+  struct Case {
+    std::int32_t start, end, count;
+    std::uint64_t available;
+  } cases[] = {
+      {kMin, kMax, kMax, std::uint64_t{24} << 30},
+      {0, kMax, 100000000, std::uint64_t{2} << 30},
+      // What the result list will hold counts too: 1000 lines of 40 bytes.
+      {1, 1000000, 1000, 40000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Drawing run;
+    try {
+      run.Draw(c.start, c.end, c.count, c.available);
+      FAIL() << "no error";
+    } catch (const EOutOfMemory& e) {
+      EXPECT_EQ(e.Message(), u"Out of memory");
+    }
+    EXPECT_TRUE(run.window.lines.empty());
+    EXPECT_EQ(run.random.used(), 0u);
+  }
+
+  // Just enough is enough.
+  Drawing fits({5, 6, 7});
+  const auto small = std::get<DrawPlan>(CheckDraw(1, 1000000, 3));
+  fits.Draw(1, 1000000, 3, DrawMemoryNeed(small, {.resultBytesPerWinner = 40}));
+  EXPECT_EQ(fits.window.lines, Lines({6, 7, 8}));
+}
+
+TEST(DrawFloors, AllocationFailureWhileListingIsOutOfMemory) {
+  Drawing run({1, 2});
+  run.window.failAppend = true;
+  EXPECT_THROW(run.Draw(1, 10, 2), EOutOfMemory);
+  EXPECT_TRUE(run.window.lines.empty());
+}
+
+class CancelAfter final : public DrawProgress {
+ public:
+  explicit CancelAfter(int calls) : left_(calls) {}
+  bool Continue(std::uint64_t drawn, std::uint64_t wanted) override {
+    EXPECT_LE(drawn, wanted);
+    EXPECT_GE(drawn, last_);
+    last_ = drawn;
+    return left_-- > 0;
+  }
+  std::uint64_t last_ = 0;
+
+ private:
+  int left_;
+};
+
+TEST(DrawFloors, CancelledDrawAppendsNothingAndFinishedOneReportsAll) {
+  for (const auto& [start, end, count] : {std::tuple{0, kMax, 140000}, {1, 140001, 140000}}) {
+    SplitMixSource random(7);
+    FakeWindow window;
+    CancelAfter cancel(1);
+    DrawContext context{random, window, std::numeric_limits<std::uint64_t>::max(), &cancel};
+    DrawFloors(start, end, count, context);
+    EXPECT_TRUE(window.lines.empty());
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_GT(cancel.last_, 0u);
+    EXPECT_LT(cancel.last_, static_cast<std::uint64_t>(count));
+
+    CancelAfter never(1 << 30);
+    context.progress = &never;
+    DrawFloors(start, end, count, context);
+    EXPECT_EQ(never.last_, static_cast<std::uint64_t>(count));
+    ASSERT_EQ(window.lines.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(std::set(window.lines.begin(), window.lines.end()).size(), window.lines.size());
+  }
+}
+
+}  // namespace
+}  // namespace floordraw

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the core and its
+# tests in a normal build and under AddressSanitizer + UndefinedBehaviorSanitizer,
+# a formatting check, and a bounded fuzzing run of the text conversion.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev clang libclang-rt-14-dev clang-format
+
+echo "== format"
+git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
+
+echo "== normal build"
+cmake --preset dev
+cmake --build --preset dev
+ctest --preset dev
+
+echo "== sanitizer build"
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+
+echo "== fuzzing (${FLOORDRAW_FUZZ_SECONDS:-45} s)"
+cmake --preset fuzz
+cmake --build --preset fuzz
+work=build/fuzz/corpus-work
+mkdir -p "$work"
+build/fuzz/tests/fuzz/floordraw_convert_fuzz -max_total_time="${FLOORDRAW_FUZZ_SECONDS:-45}" \
+  -print_final_stats=1 -dict=tests/fuzz/convert.dict "$work" tests/fuzz/corpus/convert
+
+echo "All tests passed."
