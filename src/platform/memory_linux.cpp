@@ -68,7 +68,9 @@ std::uint64_t AddressSpaceAvailable() {
 }  // namespace
 
 std::uint64_t AvailableMemoryBytes() {
-  return std::min({MeminfoAvailable(), CgroupAvailable(), AddressSpaceAvailable()});
+  const std::uint64_t room =
+      std::min({MeminfoAvailable(), CgroupAvailable(), AddressSpaceAvailable()});
+  return room == kUnknown ? room : room / 4 * 3;
 }
 
 }  // namespace floordraw::platform
