@@ -18,8 +18,12 @@ constexpr std::uint64_t kReportEvery = 1 << 16;
 // still missing, so the draw takes no random number the scan would not.
 constexpr std::uint32_t kBatch = 32;
 
+std::uint64_t Count(const DrawPlan& plan) {
+  return static_cast<std::uint64_t>(std::max(plan.count, 0));
+}
+
 bool UseBitmap(const DrawPlan& plan) {
-  return detail::BitmapSet::Bytes(plan.total) <= detail::HashSet::Bytes(plan.count);
+  return detail::BitmapSet::Bytes(plan.total) <= detail::HashSet::Bytes(Count(plan));
 }
 
 std::int32_t Floor(std::int32_t start, std::uint32_t offset) {
@@ -47,7 +51,7 @@ bool DrawDense(Source& source, const DrawPlan& plan, std::int32_t* out, DrawProg
 
 template <class Source>
 bool DrawSparse(Source& source, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
-  detail::HashSet taken(static_cast<std::uint64_t>(plan.count));
+  detail::HashSet taken(Count(plan));
   const auto wanted = static_cast<std::uint32_t>(plan.count);
   std::uint32_t got = 0;
   std::uint64_t sinceReport = 0;
@@ -93,7 +97,7 @@ std::variant<Message, DrawPlan> CheckDraw(std::int32_t StartFloor, std::int32_t 
 }
 
 std::uint64_t DrawMemoryNeed(const DrawPlan& plan, const MemoryBudget& budget) {
-  const auto count = static_cast<std::uint64_t>(std::max(plan.count, 0));
+  const std::uint64_t count = Count(plan);
   const std::uint64_t set =
       UseBitmap(plan) ? detail::BitmapSet::Bytes(plan.total) : detail::HashSet::Bytes(count);
   return count * sizeof(std::int32_t) + set + count * budget.resultBytesPerWinner;

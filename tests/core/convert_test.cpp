@@ -141,8 +141,12 @@ TEST(ConvertTest, RejectsMalformedTextsNamingTheWholeText) {
       u"x+1",
       // Digits outside the base, or not ASCII.
       u"12a",
+      u"1:",
+      u"/1",
       u"1F",
       u"$1G",
+      u"$1@",
+      u"$1`",
       u"0xg",
       u"1.0",
       u"1e3",
@@ -189,7 +193,7 @@ class TextGenerator {
   std::uint64_t Below(std::uint64_t n) { return engine_() % n; }
 
   std::u16string Scrambled() {
-    static constexpr std::u16string_view kAlphabet = u"  ++--$$xX00001278999aAfFg\t\uFF11\u00A0";
+    static constexpr std::u16string_view kAlphabet = u"  ++--$$xX00001278999aAfFg/:\t\uFF11\u00A0";
     std::u16string text(Below(15), u' ');
     for (auto& c : text)
       c = kAlphabet[Below(kAlphabet.size())];
@@ -204,7 +208,8 @@ class TextGenerator {
       case 1:
         return engine_() & 0x1FFFFFFFF;
       default:
-        return kEdges[Below(std::size(kEdges))] + Below(5) - 2;  // 0 - 2 wraps: harmless
+        return kEdges[Below(std::size(kEdges))] + Below(5) -
+               2;  // below 0 wraps to a huge, rejected value
     }
   }
 
