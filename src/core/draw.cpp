@@ -30,8 +30,9 @@ std::int32_t Floor(std::int32_t start, std::uint32_t offset) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(start) + offset);
 }
 
-template <class Source>
-bool DrawDense(Source& source, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
+// The draw loops ask `next()` for each candidate's offset.
+template <class Next>
+bool DrawDense(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
   detail::BitmapSet taken(plan.total);
   const auto wanted = static_cast<std::uint32_t>(plan.count);
   std::uint32_t got = 0;
@@ -39,7 +40,7 @@ bool DrawDense(Source& source, const DrawPlan& plan, std::int32_t* out, DrawProg
     // Written unconditionally and kept only when fresh, so a repeat costs no
     // mispredicted branch.
     for (std::uint64_t i = 0; i < kReportEvery && got < wanted; ++i) {
-      const std::uint32_t r = source.Below(plan.total);
+      const std::uint32_t r = next();
       out[got] = Floor(plan.start, r);
       got += taken.Insert(r) ? 1 : 0;
     }
@@ -49,8 +50,8 @@ bool DrawDense(Source& source, const DrawPlan& plan, std::int32_t* out, DrawProg
   return true;
 }
 
-template <class Source>
-bool DrawSparse(Source& source, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
+template <class Next>
+bool DrawSparse(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
   detail::HashSet taken(Count(plan));
   const auto wanted = static_cast<std::uint32_t>(plan.count);
   std::uint32_t got = 0;
@@ -59,7 +60,7 @@ bool DrawSparse(Source& source, const DrawPlan& plan, std::int32_t* out, DrawPro
   while (got < wanted) {
     const std::uint32_t n = std::min(kBatch, wanted - got);
     for (std::uint32_t i = 0; i < n; ++i) {
-      batch[i] = source.Below(plan.total);
+      batch[i] = next();
       taken.Prefetch(batch[i]);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -76,10 +77,10 @@ bool DrawSparse(Source& source, const DrawPlan& plan, std::int32_t* out, DrawPro
   return true;
 }
 
-template <class Source>
-bool Draw(Source& source, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
-  return UseBitmap(plan) ? DrawDense(source, plan, out, progress)
-                         : DrawSparse(source, plan, out, progress);
+template <class Next>
+bool Draw(Next next, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
+  return UseBitmap(plan) ? DrawDense(next, plan, out, progress)
+                         : DrawSparse(next, plan, out, progress);
 }
 
 }  // namespace
@@ -120,8 +121,10 @@ std::optional<std::vector<std::int32_t>> DrawWinners(const DrawPlan& plan, Rando
     // The generator's calls inline into the loops; any other source is asked
     // through the interface, with the same requests in the same order.
     auto* fast = dynamic_cast<SplitMixSource*>(&random);
-    const bool done = fast ? Draw(*fast, plan, winners.data(), progress)
-                           : Draw(random, plan, winners.data(), progress);
+    const bool done =
+        fast ? Draw(SplitMixSource::Range(*fast, plan.total), plan, winners.data(), progress)
+             : Draw([&random, &plan] { return random.Below(plan.total); }, plan, winners.data(),
+                    progress);
     if (!done)
       return std::nullopt;
     return winners;

@@ -15,31 +15,46 @@ class RandomSource {
 // SplitMix64 (Steele, Lea and Flood, 2014), each 64-bit output split into two
 // 32-bit words, low word first. Its state advances by one addition, so the
 // draw's tight loops are not held up by a long dependency chain; the bounded
-// step is Lemire's multiply-and-reject, written out in fixed-width arithmetic
-// so one seed gives the same winners with every compiler and word size.
+// step is Lemire's multiply-and-reject (Range), written out in fixed-width
+// arithmetic so one seed gives the same winners with every compiler and word
+// size.
 class SplitMixSource final : public RandomSource {
  public:
   explicit SplitMixSource(std::uint32_t seed) : state_(seed) {}
 
-  std::uint32_t Below(std::uint64_t n) override {
-    std::uint32_t x = Next32();
-    if (n > 0xFFFFFFFFu)
-      return x;  // n == 2^32: every word is a value
-    const auto n32 = static_cast<std::uint32_t>(n);
-    std::uint64_t m = std::uint64_t{x} * n32;
-    auto low = static_cast<std::uint32_t>(m);
-    if (low < n32) {
-      // Words whose low product falls below 2^32 mod n would make the
-      // smallest values more likely; draw again for those.
-      const std::uint32_t threshold = (0u - n32) % n32;
-      while (low < threshold) {
-        x = Next32();
-        m = std::uint64_t{x} * n32;
-        low = static_cast<std::uint32_t>(m);
+  std::uint32_t Below(std::uint64_t n) override { return Range(*this, n)(); }
+
+  // Below(n) for one n asked many times, as a draw does: the same words give
+  // the same values, but 2^32 mod n is found once instead of on every call
+  // whose low product is small (half of them when n is 2^31).
+  class Range {
+   public:
+    Range(SplitMixSource& source, std::uint64_t n)
+        : source_(source),
+          n_(static_cast<std::uint32_t>(n)),
+          whole_(n > 0xFFFFFFFFu),
+          threshold_(whole_ ? 0 : (0u - n_) % n_) {}
+
+    std::uint32_t operator()() {
+      std::uint32_t x = source_.Next32();
+      if (whole_)
+        return x;  // n == 2^32: every word is a value
+      std::uint64_t m = std::uint64_t{x} * n_;
+      // Lemire's rejection: words whose low product falls below 2^32 mod n
+      // would make the smallest values more likely.
+      while (static_cast<std::uint32_t>(m) < threshold_) {
+        x = source_.Next32();
+        m = std::uint64_t{x} * n_;
       }
+      return static_cast<std::uint32_t>(m >> 32);
     }
-    return static_cast<std::uint32_t>(m >> 32);
-  }
+
+   private:
+    SplitMixSource& source_;
+    std::uint32_t n_;
+    bool whole_;
+    std::uint32_t threshold_;
+  };
 
   // The raw word stream, for tests of the generator itself.
   std::uint32_t Next32() {
