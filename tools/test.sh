@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev clang libclang-rt-14-dev clang-format
+bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev clang libclang-rt-14-dev clang-format \
+  qt6-base-dev qt6-translations-l10n
 
 echo "== format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror

@@ -1,0 +1,20 @@
+// The application's standard error box: what a failure that escapes a
+// handler ends in. Qt must never see a C++ exception cross its event loop.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace floordraw::linux_app {
+
+// The title made from the executable's file name; the error box's caption.
+QString ApplicationTitle();
+
+// Shows the failure being handled (call from a catch block).
+void ShowException(std::exception_ptr failure);
+
+// Runs one event handler; a failure ends it and is shown in the error box.
+void RunHandler(const std::function<void()>& handler);
+
+}  // namespace floordraw::linux_app

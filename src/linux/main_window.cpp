@@ -1,0 +1,208 @@
+#include "main_window.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+#include <limits>
+
+#include "core/convert.h"
+#include "core/request.h"
+#include "error_box.h"
+#include "platform/memory.h"
+#include "platform/seed.h"
+#include "qt_text.h"
+
+namespace floordraw::linux_app {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+bool AllDigits(const QString& text) {
+  for (const QChar c : text) {
+    if (!c.isDigit())
+      return false;
+  }
+  return true;
+}
+
+QFont WindowFont() {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(11);
+  return font;
+}
+
+template <class Widget>
+Widget* Place(Widget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+// Labels fit their captions and keep their left edge.
+QLabel* Caption(QLabel* label, int left, int top) {
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+}  // namespace
+
+DigitsEdit::DigitsEdit(QWidget* parent) : QLineEdit(parent) {
+  // Qt would cut a long paste at 32767 characters.
+  setMaxLength(std::numeric_limits<int>::max());
+}
+
+void DigitsEdit::keyPressEvent(QKeyEvent* event) {
+  const bool command =
+      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const QString text = event->text();
+  if (!command && !text.isEmpty() && text.at(0).isPrint() && !AllDigits(text)) {
+    event->accept();  // refused at the keystroke
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void DigitsEdit::inputMethodEvent(QInputMethodEvent* event) {
+  QString digits;
+  for (const QChar c : event->commitString()) {
+    if (c.isDigit())
+      digits += c;
+  }
+  if (digits == event->commitString()) {
+    QLineEdit::inputMethodEvent(event);
+    return;
+  }
+  QInputMethodEvent filtered(event->preeditString(), event->attributes());
+  filtered.setCommitString(digits, event->replacementStart(), event->replacementLength());
+  QLineEdit::inputMethodEvent(&filtered);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit clicked();
+  }
+  QLabel::mouseReleaseEvent(event);
+}
+
+TForm1::TForm1()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint) {
+  setWindowTitle(QStringLiteral("Quisbarn！博客楼层抽奖程序 1.0"));
+  setFont(WindowFont());
+  setFixedSize(401, 292);
+
+  Label1 = Caption(new QLabel(QStringLiteral("起始楼层："), this), 12, 20);
+  Label2 = Caption(new QLabel(QStringLiteral("终止楼层："), this), 148, 20);
+  Label3 = Caption(new QLabel(QStringLiteral("抽奖数量："), this), 284, 20);
+  Label4 = Caption(new QLabel(QStringLiteral("抽奖结果："), this), 12, 104);
+  Label5 = Caption(new QLabel(QStringLiteral("程序制作：Quisbarn！"), this), 12, 264);
+  Label6 = new LinkLabel(QStringLiteral(FLOORDRAW_WEB_ADDRESS), this);
+  QFont linkFont = WindowFont();
+  linkFont.setUnderline(true);
+  Label6->setFont(linkFont);
+  QPalette linkPalette = Label6->palette();
+  linkPalette.setColor(QPalette::WindowText, Qt::blue);
+  Label6->setPalette(linkPalette);
+  Label6->setCursor(Qt::PointingHandCursor);
+  Caption(Label6, 276, 264);
+
+  Edit1 = Place(new DigitsEdit(this), 72, 16, 45, 21);
+  Edit2 = Place(new DigitsEdit(this), 208, 16, 45, 21);
+  Edit3 = Place(new DigitsEdit(this), 344, 16, 45, 21);
+  Button1 = Place(new QPushButton(QStringLiteral("开始抽奖！"), this), 104, 56, 189, 37);
+  // Enter clicks the button only while it has the focus, as Space does.
+  Button1->setAutoDefault(true);
+  Memo1 = Place(new QPlainTextEdit(this), 12, 132, 377, 117);
+  Memo1->setReadOnly(true);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  Memo1->setTabChangesFocus(true);
+
+  Edit1->setAccessibleName(Label1->text());
+  Edit2->setAccessibleName(Label2->text());
+  Edit3->setAccessibleName(Label3->text());
+  Button1->setAccessibleName(Button1->text());
+  Memo1->setAccessibleName(Label4->text());
+  Label6->setAccessibleName(Label6->text());
+
+  setTabOrder(Edit1, Edit2);
+  setTabOrder(Edit2, Edit3);
+  setTabOrder(Edit3, Button1);
+  setTabOrder(Button1, Memo1);
+
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Label6, &LinkLabel::clicked, this, &TForm1::Label6Click);
+
+  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                  QGuiApplication::primaryScreen()->availableGeometry()));
+  Edit1->setFocus();
+  FormCreate();
+}
+
+void TForm1::FormCreate() {
+  RunHandler([this] { random_.emplace(platform::RandomSeed()); });
+}
+
+void TForm1::Label6Click() {
+  RunHandler([this] { QDesktopServices::openUrl(QUrl(Label6->text())); });
+}
+
+void TForm1::Button1Click() {
+  RunHandler([this] {
+    const RequestOps ops{
+        .readField =
+            [this](Field field) {
+              const QLineEdit* edit = field == Field::StartFloor ? Edit1
+                                      : field == Field::EndFloor ? Edit2
+                                                                 : Edit3;
+              return ToU16(edit->text());
+            },
+        .clearResults = [this] { Memo1->clear(); },
+        .convert = StrToInt,
+        .showMessage = [this](const Message& message) { ShowMessage(message); },
+        .drawFloors = [this](std::int32_t start, std::int32_t end,
+                             std::int32_t count) { DrawFloors(start, end, count); },
+    };
+    floordraw::Button1Click(ops);
+  });
+}
+
+void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount) {
+  DrawContext context{*random_, *this, platform::AvailableMemoryBytes()};
+  floordraw::DrawFloors(StartFloor, EndFloor, DrawCount, context);
+}
+
+void TForm1::ShowMessage(const Message& message) {
+  const QMessageBox::Icon icon = message.kind == MessageKind::Information ? QMessageBox::Information
+                                 : message.kind == MessageKind::Warning   ? QMessageBox::Warning
+                                                                          : QMessageBox::Critical;
+  QMessageBox box(icon, ToQString(message.caption), ToQString(message.text), QMessageBox::Ok, this);
+  box.exec();
+}
+
+void TForm1::AppendResults(std::span<const std::int32_t> winners) {
+  std::u16string text;
+  for (const std::int32_t floor : winners) {
+    if (!text.empty())
+      text += u'\n';
+    AppendResultLine(text, floor);
+  }
+  if (!text.empty())
+    Memo1->appendPlainText(ToQString(text));
+}
+
+std::uint64_t TForm1::ResultBytesPerWinner() const {
+  // A text document holds a block of several hundred bytes for every line.
+  return 600;
+}
+
+}  // namespace floordraw::linux_app

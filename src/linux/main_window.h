@@ -1,0 +1,79 @@
+// The main window. TForm1 lays out the eleven controls and binds them to the
+// core: Button1Click hands the core's request logic its five operations
+// (field texts, clearing Memo1, the conversion, message boxes and
+// DrawFloors), and DrawFloors hands the core's draw this window as the owner
+// of its boxes and the holder of the result list. Every handler runs inside
+// RunHandler, so a failure ends in the standard error box, never in Qt's
+// event loop.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+#include "core/draw.h"
+#include "core/random.h"
+
+namespace floordraw::linux_app {
+
+// An edit that takes typed digits only, while a paste goes in whole.
+class DigitsEdit final : public QLineEdit {
+ public:
+  explicit DigitsEdit(QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+};
+
+// A label that reports clicks, for the link to the maker's page.
+class LinkLabel final : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class TForm1 final : public QWidget, private DrawWindow {
+  Q_OBJECT
+ public:
+  TForm1();
+
+  QLabel* Label1;
+  DigitsEdit* Edit1;
+  QLabel* Label2;
+  DigitsEdit* Edit2;
+  QLabel* Label3;
+  DigitsEdit* Edit3;
+  QPushButton* Button1;
+  QLabel* Label4;
+  QLabel* Label5;
+  LinkLabel* Label6;
+  QPlainTextEdit* Memo1;
+
+  void Button1Click();
+  void FormCreate();
+  void Label6Click();
+  void DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount);
+
+ private:
+  void ShowMessage(const Message& message) override;
+  void AppendResults(std::span<const std::int32_t> winners) override;
+  std::uint64_t ResultBytesPerWinner() const override;
+
+  std::optional<SplitMixSource> random_;
+};
+
+// The one main window, set by the entry.
+extern TForm1* Form1;
+
+}  // namespace floordraw::linux_app
