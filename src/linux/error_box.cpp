@@ -1,7 +1,10 @@
 #include "error_box.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
+#include <memory>
 #include <new>
 
 #include "core/app_rules.h"
@@ -10,6 +13,21 @@
 #include "qt_text.h"
 
 namespace floordraw::linux_app {
+
+void InstallQtTranslations(const QLocale& locale) {
+  static QTranslator* installed = nullptr;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return;
+  }
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+  }
+  installed = translator.release();
+  QCoreApplication::installTranslator(installed);
+}
 
 QString ApplicationTitle() {
   return ToQString(floordraw::ApplicationTitle(ToU16(QCoreApplication::applicationFilePath())));

@@ -2,11 +2,15 @@
 // handler ends in. Qt must never see a C++ exception cross its event loop.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <exception>
 #include <functional>
 
 namespace floordraw::linux_app {
+
+// Qt's own strings (the OK button) in the given language, when Qt has them.
+void InstallQtTranslations(const QLocale& locale);
 
 // The title made from the executable's file name; the error box's caption.
 QString ApplicationTitle();

@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 #include <typeinfo>
 
 #include "core/errors.h"
 #include "core/texts.h"
+#include "error_box.h"
 #include "main_window.h"
 #include "qt_text.h"
 
@@ -34,12 +33,7 @@ QString Describe(std::exception_ptr failure) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/floordraw.svg")));
-  // Qt's own strings (the OK button) in the user's language.
-  QTranslator qtStrings;
-  if (qtStrings.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtStrings);
-  }
+  floordraw::linux_app::InstallQtTranslations(QLocale::system());
   std::unique_ptr<floordraw::linux_app::TForm1> form;
   try {
     form = std::make_unique<floordraw::linux_app::TForm1>();
