@@ -156,9 +156,11 @@ Timing MeasureFloor(std::uint64_t n, std::uint64_t calls, int repeats) {
   return Measure(
       [&] {
         SplitMixSource source(kSeed);
+        // One Range, as the draw holds: 2^32 mod n is found once, not per call.
+        SplitMixSource::Range range(source, n);
         std::uint64_t sum = 0;
         for (std::uint64_t i = 0; i < calls; ++i)
-          sum += source.Below(n);
+          sum += range();
         g_sink = g_sink + sum;
       },
       repeats);
@@ -471,8 +473,8 @@ int main(int argc, char** argv) {
   std::printf("floordraw_bench: times in ms, best of %d after a warm-up%s\n", opt.repeats,
               opt.quick ? " (--quick)" : "");
   std::printf(
-      "floor = the same number of SplitMixSource::Below(n) calls alone; sparse: k calls, "
-      "dense: the candidates the draw consumed, counted in an untimed run\n"
+      "floor = the same number of bounded numbers alone, from one SplitMixSource::Range(n);\n"
+      "  sparse: k calls, dense: the candidates the draw consumed, counted in an untimed run\n"
       "linear = LinearScanDraw, run while its estimate stays under %.0f s; same = identical "
       "winners from the same seed\n",
       kLinearLimitS);
