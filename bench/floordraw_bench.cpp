@@ -72,13 +72,11 @@ double TimeOnceMs(F& f) {
 template <class F>
 Timing Measure(F f, int repeats) {
   const double warm = TimeOnceMs(f);
-  if (warm >= kSlowRunMs)
-    return {warm, warm, 1};
+  if (warm >= kSlowRunMs) return {warm, warm, 1};
   std::vector<double> times;
   for (int i = 0; i < repeats; ++i) {
     times.push_back(TimeOnceMs(f));
-    if (times.back() >= kSlowRunMs)
-      break;
+    if (times.back() >= kSlowRunMs) break;
   }
   std::sort(times.begin(), times.end());
   return {times.front(), times[times.size() / 2], static_cast<int>(times.size())};
@@ -118,12 +116,10 @@ class CountingSource final : public floordraw::RandomSource {
 };
 
 double Harmonic(double m) {
-  if (m < 1)
-    return 0;
+  if (m < 1) return 0;
   if (m < 20) {
     double h = 0;
-    for (int i = 1; i <= static_cast<int>(m); ++i)
-      h += 1.0 / i;
+    for (int i = 1; i <= static_cast<int>(m); ++i) h += 1.0 / i;
     return h;
   }
   return std::log(m) + 0.5772156649015329 + 1 / (2 * m) - 1 / (12 * m * m);
@@ -159,8 +155,7 @@ Timing MeasureFloor(std::uint64_t n, std::uint64_t calls, int repeats) {
         // One Range, as the draw holds: 2^32 mod n is found once, not per call.
         SplitMixSource::Range range(source, n);
         std::uint64_t sum = 0;
-        for (std::uint64_t i = 0; i < calls; ++i)
-          sum += range();
+        for (std::uint64_t i = 0; i < calls; ++i) sum += range();
         g_sink = g_sink + sum;
       },
       repeats);
@@ -297,8 +292,7 @@ std::u16string DrawAndFormat(const DrawPlan& plan, bool reserve) {
     if (reserve) {
       // Sized exactly, so no doubling step ever holds two copies of the text.
       std::size_t length = 0;
-      for (const std::int32_t w : winners)
-        length += LineLength(w);
+      for (const std::int32_t w : winners) length += LineLength(w);
       memo.reserve(length);
     }
     for (const std::int32_t w : winners) {
@@ -325,8 +319,7 @@ struct FormatResult {
 void MeasurePeak(FormatResult& result) {
 #if defined(__linux__)
   int fds[2];
-  if (pipe(fds) != 0)
-    return;
+  if (pipe(fds) != 0) return;
   const pid_t child = fork();
   if (child == 0) {
     dup2(fds[1], STDOUT_FILENO);
@@ -358,13 +351,11 @@ void MeasurePeak(FormatResult& result) {
 
 int PeakOfFormat(std::int32_t k, bool reserve) {
   const DrawPlan plan = Plan(0, std::numeric_limits<std::int32_t>::max(), k);
-  if (!ResetPeak())
-    return 1;
+  if (!ResetPeak()) return 1;
   const MemoryStatus before = ReadMemory();
   const std::size_t chars = DrawAndFormat(plan, reserve).size();
   const MemoryStatus after = ReadMemory();
-  if (after.hwm_mb < 0)
-    return 1;
+  if (after.hwm_mb < 0) return 1;
   std::printf("%.3f %.3f %zu\n", before.rss_mb, after.hwm_mb, chars);
   return 0;
 }
@@ -425,8 +416,7 @@ std::string Json(const FormatResult& f) {
 
 std::string Json(const std::vector<Row>& rows) {
   std::string out = "[";
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    out += (i ? ",\n    " : "\n    ") + Json(rows[i]);
+  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? ",\n    " : "\n    ") + Json(rows[i]);
   return out + "\n  ]";
 }
 
@@ -461,13 +451,11 @@ int main(int argc, char** argv) {
       return arg == "--help" || arg == "-h" ? 0 : 2;
     }
   }
-  if (opt.quick && !repeats_given)
-    opt.repeats = 2;
+  if (opt.quick && !repeats_given) opt.repeats = 2;
 
   const std::int32_t largest = opt.quick ? 1'000'000 : 10'000'000;
   std::vector<std::int32_t> sparse_ks;
-  for (std::int32_t k = 1000; k <= largest; k *= 10)
-    sparse_ks.push_back(k);
+  for (std::int32_t k = 1000; k <= largest; k *= 10) sparse_ks.push_back(k);
   const std::vector<std::int32_t> dense_ks = {1000, 10'000, 100'000, 1'000'000};
 
   std::printf("floordraw_bench: times in ms, best of %d after a warm-up%s\n", opt.repeats,

@@ -12,8 +12,9 @@ namespace floordraw {
 
 namespace {
 
-// Candidates between two progress reports: a few hundred microseconds of work.
-constexpr std::uint64_t kReportEvery = 1 << 16;
+// Candidates between two progress reports: a few microseconds of work, so a
+// cancel is seen at once even with a slow random source.
+constexpr std::uint64_t kReportEvery = 1 << 12;
 // Candidates whose hash slots are fetched ahead; never more than the winners
 // still missing, so the draw takes no random number the scan would not.
 constexpr std::uint32_t kBatch = 32;
@@ -44,8 +45,7 @@ bool DrawDense(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgress
       out[got] = Floor(plan.start, r);
       got += taken.Insert(r) ? 1 : 0;
     }
-    if (progress && !progress->Continue(got, wanted))
-      return false;
+    if (progress && !progress->Continue(got, wanted)) return false;
   }
   return true;
 }
@@ -64,14 +64,12 @@ bool DrawSparse(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgres
       taken.Prefetch(batch[i]);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-      if (taken.Insert(batch[i]))
-        out[got++] = Floor(plan.start, batch[i]);
+      if (taken.Insert(batch[i])) out[got++] = Floor(plan.start, batch[i]);
     }
     sinceReport += n;
     if (sinceReport >= kReportEvery || got == wanted) {
       sinceReport = 0;
-      if (progress && !progress->Continue(got, wanted))
-        return false;
+      if (progress && !progress->Continue(got, wanted)) return false;
     }
   }
   return true;
@@ -104,18 +102,21 @@ std::uint64_t DrawMemoryNeed(const DrawPlan& plan, const MemoryBudget& budget) {
   return count * sizeof(std::int32_t) + set + count * budget.resultBytesPerWinner;
 }
 
-std::optional<std::vector<std::int32_t>> DrawWinners(const DrawPlan& plan, RandomSource& random,
-                                                     const MemoryBudget& budget,
-                                                     DrawProgress* progress) {
+void CheckStorage(const DrawPlan& plan, const MemoryBudget& budget) {
   if (plan.count < 0 || static_cast<std::uint64_t>(plan.count) >
                             static_cast<std::uint64_t>(PTRDIFF_MAX) / sizeof(std::int32_t)) {
     throw ERangeError();
   }
-  if (plan.count == 0)
-    return std::vector<std::int32_t>{};
+  if (plan.count == 0) return;
   const std::uint64_t need = DrawMemoryNeed(plan, budget);
-  if (need > budget.available || need > SIZE_MAX)
-    throw EOutOfMemory();
+  if (need > budget.available || need > SIZE_MAX) throw EOutOfMemory();
+}
+
+std::optional<std::vector<std::int32_t>> DrawWinners(const DrawPlan& plan, RandomSource& random,
+                                                     const MemoryBudget& budget,
+                                                     DrawProgress* progress) {
+  CheckStorage(plan, budget);
+  if (plan.count == 0) return std::vector<std::int32_t>{};
   try {
     std::vector<std::int32_t> winners(static_cast<std::size_t>(plan.count));
     // The generator's calls inline into the loops; any other source is asked
@@ -125,8 +126,7 @@ std::optional<std::vector<std::int32_t>> DrawWinners(const DrawPlan& plan, Rando
         fast ? Draw(SplitMixSource::Range(*fast, plan.total), plan, winners.data(), progress)
              : Draw([&random, &plan] { return random.Below(plan.total); }, plan, winners.data(),
                     progress);
-    if (!done)
-      return std::nullopt;
+    if (!done) return std::nullopt;
     return winners;
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
@@ -140,14 +140,7 @@ void AppendResultLine(std::u16string& out, std::int32_t floor) {
     out += u'-';
     magnitude = 0u - magnitude;
   }
-  char16_t digits[10];
-  char16_t* end = digits + 10;
-  char16_t* p = end;
-  do {
-    *--p = static_cast<char16_t>(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  out.append(p, end);
+  texts::AppendDecimal(out, magnitude);
 }
 
 std::u16string FormatResultLine(std::int32_t floor) {
@@ -163,11 +156,12 @@ void DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t Dra
     context.window.ShowMessage(*refusal);
     return;
   }
+  const auto& plan = std::get<DrawPlan>(checked);
   const MemoryBudget budget{context.availableMemory, context.window.ResultBytesPerWinner()};
-  const auto winners =
-      DrawWinners(std::get<DrawPlan>(checked), context.random, budget, context.progress);
-  if (!winners)
-    return;
+  CheckStorage(plan, budget);
+  const auto winners = context.runner ? context.runner->Run(plan, context.random, budget)
+                                      : DrawWinners(plan, context.random, budget, context.progress);
+  if (!winners) return;
   try {
     context.window.AppendResults(*winners);
   } catch (const std::bad_alloc&) {

@@ -49,6 +49,11 @@ struct MemoryBudget {
 // result list's share.
 std::uint64_t DrawMemoryNeed(const DrawPlan& plan, const MemoryBudget& budget);
 
+// The storage step alone, at once and before any long work: ERangeError for a
+// negative count or a block the platform cannot address, EOutOfMemory when
+// the budget cannot cover the draw.
+void CheckStorage(const DrawPlan& plan, const MemoryBudget& budget);
+
 class DrawProgress {
  public:
   virtual ~DrawProgress() = default;
@@ -80,11 +85,21 @@ class DrawWindow {
   virtual std::uint64_t ResultBytesPerWinner() const = 0;
 };
 
+// How a window runs DrawWinners: on its own thread with a progress dialog,
+// for instance. Empty when the user cancelled.
+class DrawRunner {
+ public:
+  virtual ~DrawRunner() = default;
+  virtual std::optional<std::vector<std::int32_t>> Run(const DrawPlan& plan, RandomSource& random,
+                                                       const MemoryBudget& budget) = 0;
+};
+
 struct DrawContext {
   RandomSource& random;
   DrawWindow& window;
   std::uint64_t availableMemory = std::numeric_limits<std::uint64_t>::max();
-  DrawProgress* progress = nullptr;
+  DrawProgress* progress = nullptr;  // used when there is no runner
+  DrawRunner* runner = nullptr;      // none: DrawWinners right here
 };
 
 // Refuses with a warning box, or draws and appends one line per winner after

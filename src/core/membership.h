@@ -61,8 +61,7 @@ class HashSet {
       return fresh;
     }
     for (std::uint32_t i = Home(r);; i = (i + 1) & mask_) {
-      if (slots_[i] == r)
-        return false;
+      if (slots_[i] == r) return false;
       if (slots_[i] == 0) {
         slots_[i] = r;
         return true;

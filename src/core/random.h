@@ -37,8 +37,7 @@ class SplitMixSource final : public RandomSource {
 
     std::uint32_t operator()() {
       std::uint32_t x = source_.Next32();
-      if (whole_)
-        return x;  // n == 2^32: every word is a value
+      if (whole_) return x;  // n == 2^32: every word is a value
       std::uint64_t m = std::uint64_t{x} * n_;
       // Lemire's rejection: words whose low product falls below 2^32 mod n
       // would make the smallest values more likely.

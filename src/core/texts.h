@@ -2,6 +2,8 @@
 // never spell them again.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace floordraw::texts {
@@ -21,5 +23,14 @@ inline constexpr std::u16string_view kInvalidIntegerOpen = u"''";
 inline constexpr std::u16string_view kInvalidIntegerClose = u"'' is not a valid integer value";
 
 inline constexpr std::u16string_view kApplicationErrorCaption = u"Application Error";
+
+// Plain decimal: no sign, grouping or leading zeros.
+void AppendDecimal(std::u16string& out, std::uint64_t value);
+
+// The progress dialog of a long draw.
+inline constexpr std::u16string_view kProgressCaption = u"正在抽奖";
+inline constexpr std::u16string_view kProgressCancel = u"取消";
+// "已抽出 %1 / %2 个幸运楼层"
+std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted);
 
 }  // namespace floordraw::texts

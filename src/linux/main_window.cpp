@@ -26,8 +26,7 @@ namespace {
 
 bool AllDigits(const QString& text) {
   for (const QChar c : text) {
-    if (!c.isDigit())
-      return false;
+    if (!c.isDigit()) return false;
   }
   return true;
 }
@@ -72,8 +71,7 @@ void DigitsEdit::keyPressEvent(QKeyEvent* event) {
 void DigitsEdit::inputMethodEvent(QInputMethodEvent* event) {
   QString digits;
   for (const QChar c : event->commitString()) {
-    if (c.isDigit())
-      digits += c;
+    if (c.isDigit()) digits += c;
   }
   if (digits == event->commitString()) {
     QLineEdit::inputMethodEvent(event);
@@ -120,12 +118,8 @@ TForm1::TForm1()
   Button1 = Place(new QPushButton(QStringLiteral("开始抽奖！"), this), 104, 56, 189, 37);
   // Enter clicks the button only while it has the focus, as Space does.
   Button1->setAutoDefault(true);
-  Memo1 = Place(new QPlainTextEdit(this), 12, 132, 377, 117);
-  Memo1->setReadOnly(true);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  Memo1->setTabChangesFocus(true);
+  Memo1 = Place(new ResultList(this), 12, 132, 377, 117);
+  background_ = new BackgroundDraw(this);
 
   Edit1->setAccessibleName(Label1->text());
   Edit2->setAccessibleName(Label2->text());
@@ -166,7 +160,7 @@ void TForm1::Button1Click() {
                                                                  : Edit3;
               return ToU16(edit->text());
             },
-        .clearResults = [this] { Memo1->clear(); },
+        .clearResults = [this] { Memo1->Clear(); },
         .convert = StrToInt,
         .showMessage = [this](const Message& message) { ShowMessage(message); },
         .drawFloors = [this](std::int32_t start, std::int32_t end,
@@ -178,7 +172,13 @@ void TForm1::Button1Click() {
 
 void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount) {
   DrawContext context{*random_, *this, platform::AvailableMemoryBytes()};
+  context.runner = background_;
   floordraw::DrawFloors(StartFloor, EndFloor, DrawCount, context);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (background_->Running()) background_->Cancel();
+  QWidget::closeEvent(event);
 }
 
 void TForm1::ShowMessage(const Message& message) {
@@ -190,19 +190,11 @@ void TForm1::ShowMessage(const Message& message) {
 }
 
 void TForm1::AppendResults(std::span<const std::int32_t> winners) {
-  std::u16string text;
-  for (const std::int32_t floor : winners) {
-    if (!text.empty())
-      text += u'\n';
-    AppendResultLine(text, floor);
-  }
-  if (!text.empty())
-    Memo1->appendPlainText(ToQString(text));
+  Memo1->Append(winners);
 }
 
 std::uint64_t TForm1::ResultBytesPerWinner() const {
-  // A text document holds a block of several hundred bytes for every line.
-  return 600;
+  return ResultList::kBytesPerLine;
 }
 
 }  // namespace floordraw::linux_app

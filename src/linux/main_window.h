@@ -9,14 +9,15 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
 
+#include "background_draw.h"
 #include "core/draw.h"
 #include "core/random.h"
+#include "result_list.h"
 
 namespace floordraw::linux_app {
 
@@ -58,12 +59,16 @@ class TForm1 final : public QWidget, private DrawWindow {
   QLabel* Label4;
   QLabel* Label5;
   LinkLabel* Label6;
-  QPlainTextEdit* Memo1;
+  ResultList* Memo1;
 
   void Button1Click();
   void FormCreate();
   void Label6Click();
   void DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount);
+
+ protected:
+  // Closing during a draw stops it; the program never waits for one to end.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void ShowMessage(const Message& message) override;
@@ -71,6 +76,7 @@ class TForm1 final : public QWidget, private DrawWindow {
   std::uint64_t ResultBytesPerWinner() const override;
 
   std::optional<SplitMixSource> random_;
+  BackgroundDraw* background_;
 };
 
 // The one main window, set by the entry.

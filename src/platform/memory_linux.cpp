@@ -21,8 +21,7 @@ std::uint64_t MeminfoAvailable() {
   std::string unit;
   while (in >> key >> kib) {
     std::getline(in, unit);
-    if (key == "MemAvailable:")
-      return kib * 1024;
+    if (key == "MemAvailable:") return kib * 1024;
   }
   return kUnknown;
 }
@@ -30,8 +29,7 @@ std::uint64_t MeminfoAvailable() {
 std::uint64_t ReadNumber(const std::string& path) {
   std::ifstream in(path);
   std::uint64_t value = 0;
-  if (in >> value)
-    return value;
+  if (in >> value) return value;
   return kUnknown;  // missing, or "max"
 }
 
@@ -41,8 +39,7 @@ std::uint64_t CgroupAvailable() {
   std::string line;
   std::string group;
   while (std::getline(in, line)) {
-    if (line.rfind("0::", 0) == 0)
-      group = line.substr(3);
+    if (line.rfind("0::", 0) == 0) group = line.substr(3);
   }
   std::uint64_t room = kUnknown;
   for (const std::string& dir : {"/sys/fs/cgroup" + group, std::string("/sys/fs/cgroup")}) {
@@ -56,8 +53,7 @@ std::uint64_t CgroupAvailable() {
 
 std::uint64_t AddressSpaceAvailable() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-    return kUnknown;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnknown;
   std::ifstream in("/proc/self/statm");
   std::uint64_t pages = 0;
   in >> pages;

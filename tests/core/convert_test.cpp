@@ -195,8 +195,7 @@ class TextGenerator {
   std::u16string Scrambled() {
     static constexpr std::u16string_view kAlphabet = u"  ++--$$xX00001278999aAfFg/:\t\uFF11\u00A0";
     std::u16string text(Below(15), u' ');
-    for (auto& c : text)
-      c = kAlphabet[Below(kAlphabet.size())];
+    for (auto& c : text) c = kAlphabet[Below(kAlphabet.size())];
     return text;
   }
 
@@ -219,8 +218,7 @@ class TextGenerator {
     std::u16string text(Below(4) == 0 ? Below(4) : 0, u' ');
     text += kSigns[Below(std::size(kSigns))];
     const bool hex = Below(2) == 0;
-    if (hex)
-      text += kPrefixes[Below(std::size(kPrefixes))];
+    if (hex) text += kPrefixes[Below(std::size(kPrefixes))];
     text.append(Below(3) == 0 ? Below(12) : 0, u'0');
 
     char digits[24];

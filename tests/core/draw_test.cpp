@@ -41,8 +41,7 @@ struct Drawing {
 
 std::vector<std::u16string> Lines(std::initializer_list<std::int32_t> floors) {
   std::vector<std::u16string> lines;
-  for (const std::int32_t floor : floors)
-    lines.push_back(FormatResultLine(floor));
+  for (const std::int32_t floor : floors) lines.push_back(FormatResultLine(floor));
   return lines;
 }
 
@@ -143,8 +142,7 @@ std::vector<std::uint32_t> RepetitiveScript(std::uint64_t total, std::uint32_t c
   }
   std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
   std::vector<std::uint32_t> script(count * 40 + 1000);
-  for (auto& r : script)
-    r = pool[pick(gen)];
+  for (auto& r : script) r = pool[pick(gen)];
   // Finish with every offset of a small range so the dense draw can complete.
   for (std::uint64_t r = 0; r < total && r < 4096; ++r)
     script.push_back(static_cast<std::uint32_t>(r));
@@ -286,6 +284,52 @@ TEST(DrawFloors, CancelledDrawAppendsNothingAndFinishedOneReportsAll) {
     EXPECT_EQ(never.last_, static_cast<std::uint64_t>(count));
     ASSERT_EQ(window.lines.size(), static_cast<std::size_t>(count));
     EXPECT_EQ(std::set(window.lines.begin(), window.lines.end()).size(), window.lines.size());
+  }
+}
+
+// A window that runs the draw its own way still gets the checks first and
+// the lines only from a finished draw.
+class RecordingRunner final : public DrawRunner {
+ public:
+  std::optional<std::vector<std::int32_t>> Run(const DrawPlan& plan, RandomSource& random,
+                                               const MemoryBudget& budget) override {
+    ++runs;
+    if (cancel) return std::nullopt;
+    return DrawWinners(plan, random, budget);
+  }
+  int runs = 0;
+  bool cancel = false;
+};
+
+TEST(DrawFloors, RunnerDrawsOnlyWhatPassedEveryCheck) {
+  struct Case {
+    const char* name;
+    std::int32_t start, end, count;
+    std::uint64_t available;
+    bool cancel;
+    int runs;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"drawn", 1, 10, 2, std::numeric_limits<std::uint64_t>::max(), false, 1, Lines({4, 8})},
+      {"cancelled", 1, 10, 2, std::numeric_limits<std::uint64_t>::max(), true, 1, {}},
+      {"refused", 10, 1, 2, std::numeric_limits<std::uint64_t>::max(), false, 0, {}},
+      {"no memory", 1, 10, 2, 10, false, 0, {}},
+      {"negative", 1, 10, -2, std::numeric_limits<std::uint64_t>::max(), false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWindow window;
+    ScriptedRandom random({3, 7});
+    RecordingRunner runner;
+    runner.cancel = c.cancel;
+    DrawContext context{random, window, c.available};
+    context.runner = &runner;
+    try {
+      DrawFloors(c.start, c.end, c.count, context);
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(runner.runs, c.runs);
+    EXPECT_EQ(window.lines, c.lines);
   }
 }
 

@@ -47,8 +47,7 @@ double ChiSquareLimit(std::size_t df) {
 // Pearson's statistic against equally likely cells.
 double ChiSquare(const std::vector<std::uint64_t>& counts) {
   double total = 0;
-  for (const std::uint64_t c : counts)
-    total += static_cast<double>(c);
+  for (const std::uint64_t c : counts) total += static_cast<double>(c);
   const double expected = total / static_cast<double>(counts.size());
   double sum = 0;
   for (const std::uint64_t c : counts) {
@@ -87,19 +86,16 @@ class StopIfStuck final : public DrawProgress {
 bool DrawOffsets(const DrawPlan& plan, RandomSource& random, std::vector<std::uint32_t>& offsets) {
   StopIfStuck progress;
   const auto winners = DrawWinners(plan, random, {}, &progress);
-  if (!winners || winners->size() != static_cast<std::size_t>(plan.count))
-    return false;
+  if (!winners || winners->size() != static_cast<std::size_t>(plan.count)) return false;
   offsets.resize(winners->size());
   // Raw pointers keep the quadratic check quick in sanitized debug builds.
   std::uint32_t* o = offsets.data();
   const std::int32_t* w = winners->data();
   for (std::size_t i = 0; i < offsets.size(); ++i) {
     o[i] = static_cast<std::uint32_t>(w[i]) - static_cast<std::uint32_t>(plan.start);
-    if (o[i] >= plan.total)
-      return false;
+    if (o[i] >= plan.total) return false;
     for (std::size_t j = 0; j < i; ++j) {
-      if (o[j] == o[i])
-        return false;
+      if (o[j] == o[i]) return false;
     }
   }
   return true;
@@ -159,8 +155,7 @@ TEST(RandomnessDraw, LeftOutFloorIsUniformWhenAllButOneAreDrawn) {
   std::vector<std::uint64_t> leftOut(10);
   RepeatDraw(Plan(1, 10, 9), 23, 20000, [&](const std::vector<std::uint32_t>& o) {
     std::uint32_t missing = 0 + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9;
-    for (const std::uint32_t r : o)
-      missing -= r;
+    for (const std::uint32_t r : o) missing -= r;
     ++leftOut[missing];
   });
   ExpectEquallyLikely(leftOut);
@@ -243,8 +238,7 @@ TEST(RandomnessGenerator, WordsAreSplitMix64OutputsLowHalfFirst) {
   // 3203168211198807973.
   SplitMixSource random(1234567);
   const std::uint32_t expected[] = {0xFB08FC85u, 0x599ED017u, 0x58540FA5u, 0x2C73F084u};
-  for (const std::uint32_t word : expected)
-    EXPECT_EQ(random.Next32(), word);
+  for (const std::uint32_t word : expected) EXPECT_EQ(random.Next32(), word);
 }
 
 }  // namespace

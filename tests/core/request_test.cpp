@@ -169,8 +169,7 @@ TEST(Button1Click, ResultListAfterEachOutcome) {
     EXPECT_EQ(failed, c.fails);
     EXPECT_EQ(window.lines, c.lines);
     std::vector<std::u16string_view> boxes;
-    for (const Message& m : window.messages)
-      boxes.push_back(m.text);
+    for (const Message& m : window.messages) boxes.push_back(m.text);
     EXPECT_EQ(boxes, c.boxes);
   }
 }

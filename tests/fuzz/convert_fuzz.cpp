@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text = Decode(data, size);
   const std::optional<std::int32_t> expected = floordraw::testing::ReferenceStrToInt(text);
   try {
-    if (floordraw::StrToInt(text) != expected)
-      __builtin_trap();
+    if (floordraw::StrToInt(text) != expected) __builtin_trap();
   } catch (const floordraw::EConvertError& e) {
     if (expected || e.Message() != u"''" + text + u"'' is not a valid integer value")
       __builtin_trap();

@@ -35,11 +35,9 @@ std::optional<Box> AnswerBox(const std::function<void()>& action) {
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || seen)
-      return;
+    if (!box || seen) return;
     seen = Box{box->windowTitle(), box->text(), box->icon(), {}};
-    for (QAbstractButton* button : box->buttons())
-      seen->buttons << button->text();
+    for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
     box->button(QMessageBox::Ok)->click();
   });
   poll.start();
@@ -70,8 +68,7 @@ class MainWindowTest : public QObject {
     form->Edit3->setText(count);
   }
   QStringList Lines() const {
-    const QString text = form->Memo1->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    return form->Memo1->Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
 
  private Q_SLOTS:
@@ -89,7 +86,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(QApplication::focusWidget(), form->Edit1);
-    QVERIFY(form->Edit1->text().isEmpty() && form->Memo1->toPlainText().isEmpty());
+    QVERIFY(form->Edit1->text().isEmpty() && form->Memo1->Text().isEmpty());
     QCOMPARE(form->Label6->text(), QStringLiteral(FLOORDRAW_WEB_ADDRESS));
     QCOMPARE(form->Edit3->accessibleName(), QStringLiteral("抽奖数量："));
     QCOMPARE(form->Memo1->accessibleName(), QStringLiteral("抽奖结果："));
@@ -152,7 +149,7 @@ class MainWindowTest : public QObject {
     form->Button1->setFocus();
     QTest::keyClick(form->Button1, Qt::Key_Return);
     QCOMPARE(Lines().size(), 3);
-    form->Memo1->clear();
+    form->Memo1->Clear();
     QTest::keyClick(form->Button1, Qt::Key_Space);
     QCOMPARE(Lines().size(), 3);
   }
@@ -221,7 +218,8 @@ class MainWindowTest : public QObject {
     QFETCH(QString, text);
     QFETCH(int, icon);
     QFETCH(bool, cleared);
-    form->Memo1->setPlainText(QStringLiteral("幸运楼层：5"));
+    const std::int32_t earlier[] = {5};
+    form->Memo1->Append(earlier);
     Fill(start, end, count);
     const auto box = AnswerBox([&] { form->Button1->click(); });
     QVERIFY(box);
@@ -229,7 +227,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(box->text, text);
     QCOMPARE(static_cast<int>(box->icon), icon);
     QCOMPARE(box->buttons, QStringList{QStringLiteral("OK")});
-    QCOMPARE(form->Memo1->toPlainText().isEmpty(), cleared);
+    QCOMPARE(form->Memo1->Text().isEmpty(), cleared);
     // The window takes the next request at once.
     Fill("1", "10", "2");
     QVERIFY(!AnswerBox([&] { form->Button1->click(); }));
@@ -266,7 +264,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Lines().size(), 3);
     QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), form->Memo1->toPlainText());
+    QCOMPARE(QApplication::clipboard()->text(), form->Memo1->Text());
   }
 };
 

@@ -46,8 +46,7 @@ TEST(AvailableMemory, HonoursTheAddressSpaceLimit) {
     statm >> pages;
     const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const rlimit limit{used + (std::uint64_t{256} << 20), used + (std::uint64_t{256} << 20)};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
-      _exit(2);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     const std::uint64_t available = AvailableMemoryBytes();
     _exit(available <= (std::uint64_t{192} << 20) && available > (std::uint64_t{64} << 20) ? 0 : 1);
   }

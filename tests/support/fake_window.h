@@ -16,10 +16,8 @@ class FakeWindow final : public DrawWindow {
   void ShowMessage(const Message& message) override { messages.push_back(message); }
 
   void AppendResults(std::span<const std::int32_t> winners) override {
-    if (failAppend)
-      throw std::bad_alloc();
-    for (const std::int32_t floor : winners)
-      lines.push_back(FormatResultLine(floor));
+    if (failAppend) throw std::bad_alloc();
+    for (const std::int32_t floor : winners) lines.push_back(FormatResultLine(floor));
   }
 
   std::uint64_t ResultBytesPerWinner() const override { return bytesPerWinner; }

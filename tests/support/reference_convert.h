@@ -28,8 +28,7 @@ inline bool IsHexDigit(char16_t c) {
 
 inline std::optional<Parts> Split(std::u16string_view text) {
   const auto first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos)
-    return std::nullopt;
+  if (first == std::u16string_view::npos) return std::nullopt;
   std::u16string_view rest = text.substr(first);
 
   Parts parts;
@@ -46,11 +45,9 @@ inline std::optional<Parts> Split(std::u16string_view text) {
     }
   }
 
-  if (rest.empty())
-    return std::nullopt;
+  if (rest.empty()) return std::nullopt;
   for (const char16_t c : rest) {
-    if (!(parts.hex ? IsHexDigit(c) : IsDecimalDigit(c)))
-      return std::nullopt;
+    if (!(parts.hex ? IsHexDigit(c) : IsDecimalDigit(c))) return std::nullopt;
   }
 
   const auto significant = rest.find_first_not_of(u'0');
@@ -64,15 +61,13 @@ inline std::optional<Parts> Split(std::u16string_view text) {
 // Equal-length digit strings of one base order like their values once hex
 // letters are upper case, as '0'-'9' sort before 'A'-'F'.
 inline bool AtMost(const std::u16string& digits, std::u16string_view limit) {
-  if (digits.size() != limit.size())
-    return digits.size() < limit.size();
+  if (digits.size() != limit.size()) return digits.size() < limit.size();
   return std::u16string_view(digits) <= limit;
 }
 
 inline std::int64_t Evaluate(const std::u16string& digits, int base) {
   std::int64_t value = 0;
-  for (const char16_t c : digits)
-    value = value * base + (c <= u'9' ? c - u'0' : c - u'A' + 10);
+  for (const char16_t c : digits) value = value * base + (c <= u'9' ? c - u'0' : c - u'A' + 10);
   return value;
 }
 
@@ -81,8 +76,7 @@ inline std::int64_t Evaluate(const std::u16string& digits, int base) {
 inline std::optional<std::int32_t> ReferenceStrToInt(std::u16string_view text) {
   using namespace reference_convert_detail;
   const auto parts = Split(text);
-  if (!parts)
-    return std::nullopt;
+  if (!parts) return std::nullopt;
 
   if (!parts->hex) {
     if (!AtMost(parts->digits, parts->negative ? u"2147483648" : u"2147483647"))
@@ -91,14 +85,12 @@ inline std::optional<std::int32_t> ReferenceStrToInt(std::u16string_view text) {
     return static_cast<std::int32_t>(parts->negative ? -magnitude : magnitude);
   }
 
-  if (!AtMost(parts->digits, u"FFFFFFFF"))
-    return std::nullopt;
+  if (!AtMost(parts->digits, u"FFFFFFFF")) return std::nullopt;
   // Reduce into [0, 2^32) and reinterpret the top bit as the sign by hand.
   constexpr std::int64_t kWord = std::int64_t{1} << 32;
   const std::int64_t magnitude = Evaluate(parts->digits, 16);
   std::int64_t bits = ((parts->negative ? -magnitude : magnitude) % kWord + kWord) % kWord;
-  if (bits >= kWord / 2)
-    bits -= kWord;
+  if (bits >= kWord / 2) bits -= kWord;
   return static_cast<std::int32_t>(bits);
 }
 

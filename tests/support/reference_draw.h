@@ -18,8 +18,7 @@ inline std::vector<std::int32_t> LinearScanDraw(const DrawPlan& plan, RandomSour
       const auto candidate = static_cast<std::int32_t>(static_cast<std::uint32_t>(plan.start) +
                                                        random.Below(plan.total));
       bool repeat = false;
-      for (std::size_t i = 0; i < k && !repeat; ++i)
-        repeat = winners[i] == candidate;
+      for (std::size_t i = 0; i < k && !repeat; ++i) repeat = winners[i] == candidate;
       if (!repeat) {
         winners[k] = candidate;
         break;

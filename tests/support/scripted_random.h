@@ -17,11 +17,9 @@ class ScriptedRandom final : public RandomSource {
 
   std::uint32_t Below(std::uint64_t n) override {
     bounds_.push_back(n);
-    if (next_ == script_.size())
-      throw std::logic_error("scripted random source ran dry");
+    if (next_ == script_.size()) throw std::logic_error("scripted random source ran dry");
     const std::uint32_t r = script_[next_++];
-    if (r >= n)
-      throw std::logic_error("scripted value out of range");
+    if (r >= n) throw std::logic_error("scripted value out of range");
     return r;
   }
 

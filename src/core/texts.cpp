@@ -1,0 +1,38 @@
+#include "texts.h"
+
+namespace floordraw::texts {
+
+void AppendDecimal(std::u16string& out, std::uint64_t value) {
+  // Two digits per division: ten million result lines are formatted at a time.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char16_t digits[20];
+  char16_t* p = digits + 20;
+  while (value >= 100) {
+    const auto pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    *--p = static_cast<char16_t>(kPairs[pair + 1]);
+    *--p = static_cast<char16_t>(kPairs[pair]);
+  }
+  if (value >= 10) {
+    const auto pair = static_cast<std::size_t>(value) * 2;
+    *--p = static_cast<char16_t>(kPairs[pair + 1]);
+    *--p = static_cast<char16_t>(kPairs[pair]);
+  } else {
+    *--p = static_cast<char16_t>(u'0' + value);
+  }
+  out.append(p, digits + 20);
+}
+
+std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted) {
+  std::u16string text = u"已抽出 ";
+  AppendDecimal(text, drawn);
+  text += u" / ";
+  AppendDecimal(text, wanted);
+  text += u" 个幸运楼层";
+  return text;
+}
+
+}  // namespace floordraw::texts

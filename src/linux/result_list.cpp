@@ -1,0 +1,114 @@
+#include "result_list.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <algorithm>
+#include <utility>
+
+#include "core/draw.h"
+#include "qt_text.h"
+
+namespace floordraw::linux_app {
+
+int WinnersModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(winners_.size());
+}
+
+QVariant WinnersModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  return ToQString(FormatResultLine(winners_[static_cast<std::size_t>(index.row())]));
+}
+
+void WinnersModel::Clear() {
+  beginResetModel();
+  winners_ = {};
+  endResetModel();
+}
+
+void WinnersModel::Append(std::span<const std::int32_t> winners) {
+  if (winners.empty()) return;
+  const int first = static_cast<int>(winners_.size());
+  beginInsertRows({}, first, first + static_cast<int>(winners.size()) - 1);
+  winners_.insert(winners_.end(), winners.begin(), winners.end());
+  endInsertRows();
+}
+
+ResultList::ResultList(QWidget* parent) : QListView(parent), model_(this) {
+  setModel(&model_);
+  // Every line has the same height, which spares the view measuring ten
+  // million of them.
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setTextElideMode(Qt::ElideNone);
+  setWordWrap(true);
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+QString ResultList::Lines(std::size_t first, std::size_t last) const {
+  QString text;
+  text.reserve(static_cast<qsizetype>((last - first + 1) * 18));
+  std::u16string line;
+  for (std::size_t row = first; row <= last; ++row) {
+    line.clear();
+    AppendResultLine(line, model_.At(row));
+    line += u'\n';
+    text.append(reinterpret_cast<const QChar*>(line.data()), static_cast<qsizetype>(line.size()));
+  }
+  return text;
+}
+
+QString ResultList::Text() const {
+  return model_.Size() == 0 ? QString() : Lines(0, model_.Size() - 1);
+}
+
+QString ResultList::SelectedText() const {
+  // Ranges in line order, overlaps merged, whatever order they were picked in.
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    ranges.emplace_back(range.top(), range.bottom());
+  }
+  std::sort(ranges.begin(), ranges.end());
+  QString text;
+  std::size_t next = 0;
+  for (auto [top, bottom] : ranges) {
+    top = std::max(top, next);
+    if (top > bottom) continue;
+    text += Lines(top, bottom);
+    next = bottom + 1;
+  }
+  return text;
+}
+
+void ResultList::CopySelection() const {
+  const QString text = SelectedText();
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void ResultList::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    CopySelection();
+    event->accept();
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+void ResultList::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), this, &ResultList::CopySelection);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(selectionModel()->hasSelection());
+  QAction* all = menu.addAction(QStringLiteral("全选(&A)"), this, &QAbstractItemView::selectAll);
+  all->setShortcut(QKeySequence::SelectAll);
+  all->setEnabled(model_.Size() != 0);
+  menu.exec(event->globalPos());
+}
+
+}  // namespace floordraw::linux_app
