@@ -89,10 +89,11 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
 }
 
-TForm1::TForm1()
+TForm1::TForm1(const TForm1Seams& seams)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint) {
+                           Qt::WindowCloseButtonHint),
+      random_(seams.random) {
   setWindowTitle(QStringLiteral("Quisbarn！博客楼层抽奖程序 1.0"));
   setFont(WindowFont());
   setFixedSize(401, 292);
@@ -119,7 +120,7 @@ TForm1::TForm1()
   // Enter clicks the button only while it has the focus, as Space does.
   Button1->setAutoDefault(true);
   Memo1 = Place(new ResultList(this), 12, 132, 377, 117);
-  background_ = new BackgroundDraw(this);
+  background_ = new BackgroundDraw(this, seams.progressDelay);
 
   Edit1->setAccessibleName(Label1->text());
   Edit2->setAccessibleName(Label2->text());
@@ -143,7 +144,10 @@ TForm1::TForm1()
 }
 
 void TForm1::FormCreate() {
-  RunHandler([this] { random_.emplace(platform::RandomSeed()); });
+  RunHandler([this] {
+    if (random_) return;
+    random_ = &generator_.emplace(platform::RandomSeed());
+  });
 }
 
 void TForm1::Label6Click() {

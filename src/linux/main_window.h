@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -44,10 +45,16 @@ class LinkLabel final : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// What a test may put in place of the real thing.
+struct TForm1Seams {
+  RandomSource* random = nullptr;  // none: the generator, seeded by FormCreate
+  std::chrono::milliseconds progressDelay{500};
+};
+
 class TForm1 final : public QWidget, private DrawWindow {
   Q_OBJECT
  public:
-  TForm1();
+  explicit TForm1(const TForm1Seams& seams = {});
 
   QLabel* Label1;
   DigitsEdit* Edit1;
@@ -75,7 +82,8 @@ class TForm1 final : public QWidget, private DrawWindow {
   void AppendResults(std::span<const std::int32_t> winners) override;
   std::uint64_t ResultBytesPerWinner() const override;
 
-  std::optional<SplitMixSource> random_;
+  std::optional<SplitMixSource> generator_;
+  RandomSource* random_;
   BackgroundDraw* background_;
 };
 
