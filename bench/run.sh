@@ -10,6 +10,6 @@ build_dir=${FLOORDRAW_BENCH_BUILD_DIR:-$root/build/release}
 python=${PYTHON:-/usr/bin/python3}
 
 cd "$root"
-cmake --preset release -B "$build_dir"
+cmake --preset release -B "$build_dir" -DFLOORDRAW_BUILD_BENCH=ON
 cmake --build "$build_dir" --target floordraw_bench --parallel
 exec "$python" "$bench_dir/peers.py" "$build_dir/bench/floordraw_bench" "$@"

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the core and its
-# tests in a normal build and under AddressSanitizer + UndefinedBehaviorSanitizer,
-# a formatting check, and a bounded fuzzing run of the text conversion.
+# Installs what is missing, builds, and runs every test: a formatting check;
+# the core, the Linux app (offscreen, and under Xvfb) and its packaging in a
+# normal build; the core again under AddressSanitizer + UndefinedBehaviorSanitizer;
+# a bounded fuzzing run of the text conversion; and the Windows program,
+# cross-built, checked as a PE file and run under wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev clang libclang-rt-14-dev clang-format \
-  qt6-base-dev qt6-translations-l10n
+  qt6-base-dev qt6-translations-l10n libqt6svg6 fonts-wqy-microhei \
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils openbox wmctrl
 
 echo "== format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
@@ -28,5 +31,8 @@ work=build/fuzz/corpus-work
 mkdir -p "$work"
 build/fuzz/tests/fuzz/floordraw_convert_fuzz -max_total_time="${FLOORDRAW_FUZZ_SECONDS:-45}" \
   -print_final_stats=1 -dict=tests/fuzz/convert.dict "$work" tests/fuzz/corpus/convert
+
+echo "== Windows program"
+bash tools/windows-test.sh
 
 echo "All tests passed."

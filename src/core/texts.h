@@ -8,6 +8,15 @@
 
 namespace floordraw::texts {
 
+// The main window.
+inline constexpr std::u16string_view kWindowCaption = u"Quisbarn！博客楼层抽奖程序 1.0";
+inline constexpr std::u16string_view kStartFloorLabel = u"起始楼层：";
+inline constexpr std::u16string_view kEndFloorLabel = u"终止楼层：";
+inline constexpr std::u16string_view kDrawCountLabel = u"抽奖数量：";
+inline constexpr std::u16string_view kResultsLabel = u"抽奖结果：";
+inline constexpr std::u16string_view kCreditLabel = u"程序制作：Quisbarn！";
+inline constexpr std::u16string_view kStartButton = u"开始抽奖！";
+
 inline constexpr std::u16string_view kMissingInput = u"必须要输入全部内容才能抽奖！";
 inline constexpr std::u16string_view kMissingInputCaption = u"提示";
 inline constexpr std::u16string_view kRangeRefusal = u"终止楼层不能小于起始楼层！";

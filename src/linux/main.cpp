@@ -32,6 +32,8 @@ QString Describe(std::exception_ptr failure) {
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // Ties the window to its menu entry and icon under Wayland.
+  QGuiApplication::setDesktopFileName(QStringLiteral(FLOORDRAW_APP_ID));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/floordraw.svg")));
   floordraw::linux_app::InstallQtTranslations(QLocale::system());
   std::unique_ptr<floordraw::linux_app::TForm1> form;

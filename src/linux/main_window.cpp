@@ -13,6 +13,7 @@
 
 #include "core/convert.h"
 #include "core/request.h"
+#include "core/texts.h"
 #include "error_box.h"
 #include "platform/memory.h"
 #include "platform/seed.h"
@@ -94,15 +95,15 @@ TForm1::TForm1(const TForm1Seams& seams)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       random_(seams.random) {
-  setWindowTitle(QStringLiteral("Quisbarn！博客楼层抽奖程序 1.0"));
+  setWindowTitle(ToQString(texts::kWindowCaption));
   setFont(WindowFont());
   setFixedSize(401, 292);
 
-  Label1 = Caption(new QLabel(QStringLiteral("起始楼层："), this), 12, 20);
-  Label2 = Caption(new QLabel(QStringLiteral("终止楼层："), this), 148, 20);
-  Label3 = Caption(new QLabel(QStringLiteral("抽奖数量："), this), 284, 20);
-  Label4 = Caption(new QLabel(QStringLiteral("抽奖结果："), this), 12, 104);
-  Label5 = Caption(new QLabel(QStringLiteral("程序制作：Quisbarn！"), this), 12, 264);
+  Label1 = Caption(new QLabel(ToQString(texts::kStartFloorLabel), this), 12, 20);
+  Label2 = Caption(new QLabel(ToQString(texts::kEndFloorLabel), this), 148, 20);
+  Label3 = Caption(new QLabel(ToQString(texts::kDrawCountLabel), this), 284, 20);
+  Label4 = Caption(new QLabel(ToQString(texts::kResultsLabel), this), 12, 104);
+  Label5 = Caption(new QLabel(ToQString(texts::kCreditLabel), this), 12, 264);
   Label6 = new LinkLabel(QStringLiteral(FLOORDRAW_WEB_ADDRESS), this);
   QFont linkFont = WindowFont();
   linkFont.setUnderline(true);
@@ -116,7 +117,7 @@ TForm1::TForm1(const TForm1Seams& seams)
   Edit1 = Place(new DigitsEdit(this), 72, 16, 45, 21);
   Edit2 = Place(new DigitsEdit(this), 208, 16, 45, 21);
   Edit3 = Place(new DigitsEdit(this), 344, 16, 45, 21);
-  Button1 = Place(new QPushButton(QStringLiteral("开始抽奖！"), this), 104, 56, 189, 37);
+  Button1 = Place(new QPushButton(ToQString(texts::kStartButton), this), 104, 56, 189, 37);
   // Enter clicks the button only while it has the focus, as Space does.
   Button1->setAutoDefault(true);
   Memo1 = Place(new ResultList(this), 12, 132, 377, 117);

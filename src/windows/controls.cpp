@@ -1,0 +1,94 @@
+#include "controls.h"
+
+#include <string>
+
+#include "core/errors.h"
+#include "win_text.h"
+
+namespace floordraw::windows_app {
+
+namespace {
+
+// The failure of a window that cannot be made, named after its cause.
+class EOutOfResources final : public Exception {
+ public:
+  using Exception::Exception;
+  std::string_view ClassName() const noexcept override { return "EOutOfResources"; }
+};
+
+std::u16string SystemMessage(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer ? buffer : L"", length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+    text.pop_back();
+  return ToU16(text);
+}
+
+// Measures text as a label draws it: one line, no accelerator prefix.
+SIZE MeasureText(HFONT font, const wchar_t* text) {
+  HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  RECT rect{};
+  DrawTextW(dc, text, -1, &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+}  // namespace
+
+void ThrowWindowFailure() {
+  throw EOutOfResources(SystemMessage(GetLastError()));
+}
+
+Font CreateTahoma(int height, bool underline) {
+  return Font(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+}
+
+int TextHeight(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, L"0", 1, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cy;
+}
+
+HWND CreateControl(HWND parent, const ControlArgs& args, const Scale& scale, HFONT font) {
+  HWND control = CreateWindowExW(
+      args.exStyle, args.className, args.text, WS_CHILD | WS_VISIBLE | args.style, scale(args.left),
+      scale(args.top), scale(args.width), scale(args.height), parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  if (!control) ThrowWindowFailure();
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
+HWND CreateLabel(HWND parent, const wchar_t* caption, int left, int top, const Scale& scale,
+                 HFONT font, DWORD extraStyle) {
+  HWND label = CreateControl(parent,
+                             {.className = L"STATIC",
+                              .text = caption,
+                              .style = SS_LEFT | SS_NOPREFIX | extraStyle,
+                              .left = left,
+                              .top = top},
+                             scale, font);
+  const SIZE size = MeasureText(font, caption);
+  SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return label;
+}
+
+HWND Unlimited(HWND edit) {
+  SendMessageW(edit, EM_LIMITTEXT, 0, 0);
+  return edit;
+}
+
+}  // namespace floordraw::windows_app

@@ -1,0 +1,65 @@
+// Thin helpers for building the window: fonts, the one-time scaling for the
+// display's density, and controls placed in 96-dpi units.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace floordraw::windows_app {
+
+struct FontDeleter {
+  void operator()(HFONT font) const { DeleteObject(font); }
+};
+using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+// "Tahoma" at the given character height (negative, in pixels).
+Font CreateTahoma(int height, bool underline);
+
+// Height in pixels of a line of text in this font, measured on "0".
+int TextHeight(HFONT font);
+
+// The window is laid out in pixels at 96 dpi. On another density the font is
+// scaled by the ratio of densities and then every position and size by the
+// ratio of the scaled font's text height to the designed 13 pixels.
+class Scale {
+ public:
+  Scale() = default;
+  Scale(int numerator, int denominator) : numerator_(numerator), denominator_(denominator) {}
+  int operator()(int pixels) const { return MulDiv(pixels, numerator_, denominator_); }
+
+ private:
+  int numerator_ = 1;
+  int denominator_ = 1;
+};
+
+struct ControlArgs {
+  const wchar_t* className;
+  const wchar_t* text = L"";
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int left = 0;  // in pixels at 96 dpi
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int id = 0;
+};
+
+// Throws the failure of a window that the system could not make, with the
+// system's words for the last error.
+[[noreturn]] void ThrowWindowFailure();
+
+// A visible child control in the given font; throws when the system has no
+// room for another window.
+HWND CreateControl(HWND parent, const ControlArgs& args, const Scale& scale, HFONT font);
+
+// A static text that fits its size to its caption in its font and keeps its
+// left edge.
+HWND CreateLabel(HWND parent, const wchar_t* caption, int left, int top, const Scale& scale,
+                 HFONT font, DWORD extraStyle = 0);
+
+// Lifts the system's default limit on the length of an edit's text.
+HWND Unlimited(HWND edit);
+
+}  // namespace floordraw::windows_app

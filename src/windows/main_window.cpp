@@ -1,0 +1,328 @@
+#include "main_window.h"
+
+#include <commctrl.h>
+
+#include <utility>
+
+#include "core/convert.h"
+#include "core/errors.h"
+#include "core/request.h"
+#include "core/texts.h"
+#include "error_box.h"
+#include "platform/memory.h"
+#include "platform/seed.h"
+#include "win_text.h"
+
+namespace floordraw::windows_app {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TForm1";
+// One text serves as the link's caption and as the address it opens.
+constexpr wchar_t kWebAddress[] = L"" FLOORDRAW_WEB_ADDRESS;
+
+// A fixed frame with the system menu and the minimise box only.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = 0;
+
+// Not 1 or 2: the dialog manager reports Enter and Esc as IDOK and IDCANCEL.
+enum ControlId : int { kEdit1 = 101, kEdit2, kEdit3, kButton1, kMemo1, kLabel6 };
+
+// The longest result line, "幸运楼层：-2147483648", with its CR LF.
+constexpr std::size_t kLongestLine = 18;
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), 0));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    ThrowWindowFailure();
+}
+
+// A memo would keep Tab, Enter and Esc for itself; giving them up lets Tab move
+// on and leaves Enter and Esc as inert as in the fields. Without
+// DLGC_HASSETSEL, tabbing in does not select the whole result list.
+LRESULT CALLBACK MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                          DWORD_PTR) {
+  if (message == WM_GETDLGCODE)
+    return DefSubclassProc(window, message, wParam, lParam) &
+           ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_HASSETSEL);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, MemoProc, id);
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE instance, SystemCalls calls, int dpi) : calls_(std::move(calls)) {
+  RegisterWindowClass(instance, WindowProc);
+
+  if (dpi == 0) dpi = ScreenDpi();
+  font_ = CreateTahoma(MulDiv(-11, dpi, 96), false);
+  linkFont_ = CreateTahoma(MulDiv(-11, dpi, 96), true);
+  if (!font_ || !linkFont_) ThrowWindowFailure();
+  const Scale scale = dpi == 96 ? Scale() : Scale(TextHeight(font_.get()), 13);
+
+  RECT frame{0, 0, scale(401), scale(292)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  CreateWindowExW(kExStyle, kClassName, ToWide(texts::kWindowCaption).c_str(), kStyle,
+                  (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
+                  instance, this);
+  if (!handle_) ThrowWindowFailure();
+
+  try {
+    HFONT font = font_.get();
+    Label1 = CreateLabel(handle_, ToWide(texts::kStartFloorLabel).c_str(), 12, 20, scale, font);
+    Label2 = CreateLabel(handle_, ToWide(texts::kEndFloorLabel).c_str(), 148, 20, scale, font);
+    Label3 = CreateLabel(handle_, ToWide(texts::kDrawCountLabel).c_str(), 284, 20, scale, font);
+    Label4 = CreateLabel(handle_, ToWide(texts::kResultsLabel).c_str(), 12, 104, scale, font);
+    Label5 = CreateLabel(handle_, ToWide(texts::kCreditLabel).c_str(), 12, 264, scale, font);
+    // SS_NOTIFY, or the label lets clicks through to the window.
+    Label6 = CreateLabel(handle_, kWebAddress, 276, 264, scale, linkFont_.get(), SS_NOTIFY);
+    SetWindowLongPtrW(Label6, GWLP_ID, kLabel6);
+
+    // ES_NUMBER refuses typed non-digits only; a paste goes in whole.
+    const DWORD field = WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER;
+    Edit1 = Unlimited(CreateControl(handle_,
+                                    {.className = L"EDIT",
+                                     .style = field,
+                                     .exStyle = WS_EX_CLIENTEDGE,
+                                     .left = 72,
+                                     .top = 16,
+                                     .width = 45,
+                                     .height = 21,
+                                     .id = kEdit1},
+                                    scale, font));
+    Edit2 = Unlimited(CreateControl(handle_,
+                                    {.className = L"EDIT",
+                                     .style = field,
+                                     .exStyle = WS_EX_CLIENTEDGE,
+                                     .left = 208,
+                                     .top = 16,
+                                     .width = 45,
+                                     .height = 21,
+                                     .id = kEdit2},
+                                    scale, font));
+    Edit3 = Unlimited(CreateControl(handle_,
+                                    {.className = L"EDIT",
+                                     .style = field,
+                                     .exStyle = WS_EX_CLIENTEDGE,
+                                     .left = 344,
+                                     .top = 16,
+                                     .width = 45,
+                                     .height = 21,
+                                     .id = kEdit3},
+                                    scale, font));
+    Button1 = CreateControl(handle_,
+                            {.className = L"BUTTON",
+                             .text = ToWide(texts::kStartButton).c_str(),
+                             .style = WS_TABSTOP | BS_PUSHBUTTON,
+                             .left = 104,
+                             .top = 56,
+                             .width = 189,
+                             .height = 37,
+                             .id = kButton1},
+                            scale, font);
+    // Word wrap: neither ES_AUTOHSCROLL nor WS_HSCROLL.
+    Memo1 = Unlimited(CreateControl(
+        handle_,
+        {.className = L"EDIT",
+         .style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+         .exStyle = WS_EX_CLIENTEDGE,
+         .left = 12,
+         .top = 132,
+         .width = 377,
+         .height = 117,
+         .id = kMemo1},
+        scale, font));
+    SetWindowSubclass(Memo1, MemoProc, 1, 0);
+    focus_ = Edit1;
+  } catch (...) {
+    DestroyWindow(handle_);
+    throw;
+  }
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  if (handle_) DestroyWindow(handle_);
+}
+
+void TForm1::FormCreate() {
+  RunHandler(calls_, [this] { random_.emplace(platform::RandomSeed()); });
+}
+
+void TForm1::Label6Click() {
+  RunHandler(calls_, [this] {
+    calls_.shellExecute(nullptr, L"open", kWebAddress, nullptr, nullptr, SW_SHOWMAXIMIZED);
+  });
+}
+
+void TForm1::Button1Click() {
+  RunHandler(calls_, [this] {
+    const RequestOps ops{
+        .readField =
+            [this](Field field) {
+              return WindowText(field == Field::StartFloor ? Edit1
+                                : field == Field::EndFloor ? Edit2
+                                                           : Edit3);
+            },
+        .clearResults = [this] { SetWindowTextW(Memo1, L""); },
+        .convert = StrToInt,
+        .showMessage = [this](const Message& message) { ShowMessage(message); },
+        .drawFloors = [this](std::int32_t start, std::int32_t end,
+                             std::int32_t count) { DrawFloors(start, end, count); },
+    };
+    floordraw::Button1Click(ops);
+  });
+}
+
+void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount) {
+  DrawContext context{random_.value(), *this, platform::AvailableMemoryBytes()};
+  floordraw::DrawFloors(StartFloor, EndFloor, DrawCount, context);
+}
+
+bool TForm1::PreTranslateMessage(MSG& message) {
+  return handle_ && IsDialogMessageW(handle_, &message);
+}
+
+void TForm1::ShowMessage(const Message& message) {
+  const UINT icon = message.kind == MessageKind::Information ? MB_ICONINFORMATION
+                    : message.kind == MessageKind::Warning   ? MB_ICONWARNING
+                                                             : MB_ICONERROR;
+  calls_.messageBox(handle_, ToWide(message.text).c_str(), ToWide(message.caption).c_str(),
+                    MB_OK | icon);
+}
+
+void TForm1::AppendResults(std::span<const std::int32_t> winners) {
+  if (winners.empty()) return;
+  std::u16string text;
+  text.reserve(winners.size() * kLongestLine);
+  for (const std::int32_t floor : winners) {
+    AppendResultLine(text, floor);
+    text += u"\r\n";
+  }
+  // One replacement at the end: the memo lays its lines out once, not once per line.
+  const auto before = static_cast<std::uint64_t>(SendMessageW(Memo1, WM_GETTEXTLENGTH, 0, 0));
+  SendMessageW(Memo1, EM_SETSEL, static_cast<WPARAM>(before), static_cast<LPARAM>(before));
+  SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(text)));
+  // The edit drops a text it has no room for without a word.
+  if (static_cast<std::uint64_t>(SendMessageW(Memo1, WM_GETTEXTLENGTH, 0, 0)) !=
+      before + text.size()) {
+    throw EOutOfMemory();
+  }
+}
+
+std::uint64_t TForm1::ResultBytesPerWinner() const {
+  // A line is up to 18 UTF-16 units: 36 bytes in the text built here and as
+  // much again in the edit's copy, which both exist while it is handed over,
+  // plus the edit's record of where each line starts.
+  return 2 * kLongestLine * sizeof(char16_t) + 8;
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* created = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    created->handle_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!form) return DefWindowProcW(window, message, wParam, lParam);
+  LRESULT result = 0;
+  try {
+    result = form->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    try {
+      ShowException(form->calls_, std::current_exception());
+    } catch (...) {
+      // Not even the box could be shown; the window carries on regardless.
+    }
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    form->handle_ = nullptr;
+  }
+  return result;
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(wParam, lParam);
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      // Read-only edits ask here too: the memo keeps the colours of an edit.
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      const auto control = reinterpret_cast<HWND>(lParam);
+      if (control == Label6) {
+        SetTextColor(dc, RGB(0, 0, 255));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      if (control == Memo1) {
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    }
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == Label6) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    case WM_ACTIVATE:
+      // The focus comes back to the control that had it, Edit1 at first.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(handle_, focus)) focus_ = focus;
+      } else if (HIWORD(wParam) == 0) {
+        SetFocus(focus_);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      SetFocus(focus_);
+      return 0;
+    case WM_DESTROY:
+      if (Form1 == this) PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+void TForm1::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const auto control = reinterpret_cast<HWND>(lParam);
+  const UINT code = HIWORD(wParam);
+  if (control == Button1 && code == BN_CLICKED) {
+    Button1Click();
+  } else if (control == Label6 && code == STN_CLICKED) {
+    Label6Click();
+  } else if (!control && LOWORD(wParam) == IDOK && GetFocus() == Button1) {
+    // Enter as the dialog manager reports it: a click only on the focused button.
+    Button1Click();
+  }
+}
+
+}  // namespace floordraw::windows_app

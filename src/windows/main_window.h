@@ -1,0 +1,78 @@
+// The main window. TForm1 lays out the eleven controls and binds them to the
+// core: Button1Click hands the core's request logic its five operations
+// (field texts, clearing Memo1, the conversion, message boxes and
+// DrawFloors), and DrawFloors hands the core's draw this window as the owner
+// of its boxes and the holder of the result list. Message boxes and the shell
+// are reached through SystemCalls, so tests can watch them. Every handler
+// runs inside RunHandler, and the window procedure catches whatever else
+// escapes, so no exception ever crosses into the system.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "controls.h"
+#include "core/draw.h"
+#include "core/random.h"
+#include "system_calls.h"
+
+namespace floordraw::windows_app {
+
+class TForm1 final : private DrawWindow {
+ public:
+  // Builds the window, hidden, and runs FormCreate. The density is the
+  // screen's unless a test gives another (pixels per inch).
+  explicit TForm1(HINSTANCE instance, SystemCalls calls = RealSystemCalls(), int dpi = 0);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  HWND Handle() const { return handle_; }
+
+  HWND Label1 = nullptr;
+  HWND Edit1 = nullptr;
+  HWND Label2 = nullptr;
+  HWND Edit2 = nullptr;
+  HWND Label3 = nullptr;
+  HWND Edit3 = nullptr;
+  HWND Button1 = nullptr;
+  HWND Label4 = nullptr;
+  HWND Label5 = nullptr;
+  HWND Label6 = nullptr;
+  HWND Memo1 = nullptr;
+
+  void Button1Click();
+  void FormCreate();
+  void Label6Click();
+  void DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount);
+
+  // The window's part of the message loop: Tab and Shift+Tab move the focus,
+  // Enter and Esc reach the window as commands. True when the message was
+  // handled here.
+  bool PreTranslateMessage(MSG& message);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(WPARAM wParam, LPARAM lParam);
+
+  void ShowMessage(const Message& message) override;
+  void AppendResults(std::span<const std::int32_t> winners) override;
+  std::uint64_t ResultBytesPerWinner() const override;
+
+  SystemCalls calls_;
+  HWND handle_ = nullptr;
+  HWND focus_ = nullptr;  // the control that had the focus when the window was left
+  Font font_;
+  Font linkFont_;
+  std::optional<SplitMixSource> random_;
+};
+
+// The application's main window, set by the entry; closing it ends the
+// message loop.
+extern TForm1* Form1;
+
+}  // namespace floordraw::windows_app

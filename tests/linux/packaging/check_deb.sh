@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the Debian package into a scratch folder and checks what apt would make of it:
+# the libraries found by dpkg-shlibdeps, the run-time needs it cannot find, the files,
+# and that apt could install it here.
+# Usage: check_deb.sh BUILD_DIR APP_ID
+set -euo pipefail
+build=$1 id=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  exit 1
+fi
+debs=("$work"/floordraw_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || {
+  echo "FAIL: expected one floordraw_*.deb, found: ${debs[*]}" >&2
+  exit 1
+}
+deb=${debs[0]}
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+
+# has_alternative NAME...: some Depends entry offers exactly these packages
+has_alternative() {
+  local want=$1
+  shift
+  for name in "$@"; do want+=" | $name"; done
+  tr ',' '\n' <<<"$depends" | sed 's/([^)]*)//g; s/  */ /g; s/^ //; s/ $//' | grep -qxF "$want"
+}
+# Without dpkg-dev the package is still made, silently without the Qt libraries.
+has_alternative libqt6widgets6 || fail "Depends lacks libqt6widgets6 (was dpkg-shlibdeps run?)"
+has_alternative libqt6gui6 || fail "Depends lacks libqt6gui6"
+# Loaded at run time, so only named by hand: the window icon and the Chinese glyphs.
+has_alternative libqt6svg6 || fail "Depends lacks libqt6svg6 (the SVG window icon)"
+has_alternative fonts-wqy-microhei fonts-noto-cjk || fail "Depends lacks a CJK font"
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-translations-l10n ] ||
+  fail "Recommends is not qt6-translations-l10n"
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for path in usr/bin/floordraw "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
+  "usr/share/icons/hicolor/32x32/apps/$id.png" "usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+  grep -qxF "./$path" <<<"$contents" || fail "the package lacks /$path"
+done
+
+# Every dependency must resolve against this Debian release (a misspelt name would not).
+if ! out=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1); then
+  fail "apt could not install the package: $out"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "$(basename "$deb") is sound"

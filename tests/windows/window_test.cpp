@@ -1,0 +1,692 @@
+// Behaviour of the Win32 window, run under wine: the window is built from the
+// same library as the program, with recorders in place of MessageBoxW and
+// ShellExecuteW, and driven through its message loop. Closes with the line
+// "N passed, N failed". The one argument is the program itself, for the
+// tests that start it as a process.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "core/errors.h"
+#include "main_window.h"
+#include "platform/memory.h"
+#include "platform/seed.h"
+
+using floordraw::windows_app::RunApplication;
+using floordraw::windows_app::SystemCalls;
+using floordraw::windows_app::TForm1;
+
+// In the 32-bit program no block of 2^31 bytes or more can be expressed, so
+// every count from 2^29 up must end in "Range check error" before any
+// allocation; this build is compiled for i686 too, where it checks that.
+static_assert(sizeof(void*) == 8 || PTRDIFF_MAX / sizeof(std::int32_t) < INT32_MAX);
+
+namespace {
+
+// ---- a small harness -------------------------------------------------------
+
+int failures_in_test = 0;
+
+void Expect(bool ok, const char* what, int line) {
+  if (!ok) {
+    ++failures_in_test;
+    std::printf("    line %d: %s\n", line, what);
+  }
+}
+#define EXPECT(condition) Expect((condition), #condition, __LINE__)
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                      nullptr, nullptr);
+  return out;
+}
+
+#define EXPECT_TEXT(actual, expected)                                                       \
+  do {                                                                                      \
+    const std::wstring a_ = (actual);                                                       \
+    const std::wstring e_ = (expected);                                                     \
+    if (a_ != e_)                                                                           \
+      std::printf("    got \"%s\", want \"%s\"\n", Narrow(a_).c_str(), Narrow(e_).c_str()); \
+    EXPECT(a_ == e_);                                                                       \
+  } while (0)
+
+// ---- recorders in place of MessageBoxW and ShellExecuteW -------------------
+
+struct Box {
+  HWND owner;
+  std::wstring text;
+  std::wstring caption;
+  UINT style;
+};
+
+struct ShellCall {
+  HWND owner;
+  std::optional<std::wstring> verb, file, parameters, directory;
+  int show;
+};
+
+std::optional<std::wstring> Optional(const wchar_t* text) {
+  return text ? std::optional<std::wstring>(text) : std::nullopt;
+}
+
+struct Recorder {
+  std::vector<Box> boxes;
+  std::vector<ShellCall> shellCalls;
+
+  SystemCalls Calls() {
+    return SystemCalls{
+        .messageBox =
+            [this](HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
+              boxes.push_back({owner, text, caption, style});
+            },
+        .shellExecute =
+            [this](HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                   const wchar_t* directory, int show) {
+              shellCalls.push_back({owner, Optional(verb), Optional(file), Optional(parameters),
+                                    Optional(directory), show});
+            },
+    };
+  }
+};
+
+// ---- driving the window ----------------------------------------------------
+
+// Handles what is queued the way the program's message loop does.
+void Pump(TForm1& form) {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;
+    if (!form.PreTranslateMessage(message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+struct Shown {
+  Recorder recorder;
+  std::unique_ptr<TForm1> form;
+
+  Shown() : form(std::make_unique<TForm1>(GetModuleHandleW(nullptr), recorder.Calls())) {
+    ShowWindow(form->Handle(), SW_SHOWNORMAL);
+    SetForegroundWindow(form->Handle());
+    Pump(*form);
+  }
+};
+
+void PressKey(TForm1& form, WORD key, bool shift = false) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  const BYTE before = keys[VK_SHIFT];
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(keys);
+  const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  PostMessageW(GetFocus(), WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
+  PostMessageW(GetFocus(), WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
+  Pump(form);
+  keys[VK_SHIFT] = before;
+  SetKeyboardState(keys);
+}
+
+std::wstring Text(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void Fill(TForm1& form, const wchar_t* start, const wchar_t* end, const wchar_t* count) {
+  SetWindowTextW(form.Edit1, start);
+  SetWindowTextW(form.Edit2, end);
+  SetWindowTextW(form.Edit3, count);
+}
+
+void Click(TForm1& form) {
+  SendMessageW(form.Button1, BM_CLICK, 0, 0);
+  Pump(form);
+}
+
+// The floors listed in the memo; empty when a line is not a result line.
+std::vector<long long> ResultFloors(HWND memo) {
+  const std::wstring text = Text(memo);
+  const std::wstring prefix = L"幸运楼层：";
+  std::vector<long long> floors;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find(L"\r\n", at);
+    if (end == std::wstring::npos || text.compare(at, prefix.size(), prefix) != 0) return {};
+    const std::wstring number = text.substr(at + prefix.size(), end - at - prefix.size());
+    if (number.empty() || number.find_first_not_of(L"-0123456789") != std::wstring::npos) return {};
+    floors.push_back(std::stoll(number));
+    at = end + 2;
+  }
+  return floors;
+}
+
+RECT ClientRectOf(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+bool Placed(HWND control, int left, int top, int width, int height) {
+  const RECT r = ClientRectOf(control);
+  return r.left == left && r.top == top && r.right - r.left == width && r.bottom - r.top == height;
+}
+
+LOGFONTW FontOf(HWND control) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font;
+}
+
+bool HasStyle(HWND window, LONG_PTR style) {
+  return (GetWindowLongPtrW(window, GWL_STYLE) & style) == style;
+}
+
+// ---- the tests -------------------------------------------------------------
+
+void WindowFrameAndPlace() {
+  Shown shown;
+  HWND window = shown.form->Handle();
+  wchar_t className[32] = {};
+  GetClassNameW(window, className, 32);
+  EXPECT_TEXT(className, L"TForm1");
+  EXPECT_TEXT(Text(window), L"Quisbarn！博客楼层抽奖程序 1.0");
+  EXPECT(HasStyle(window, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+  EXPECT(!HasStyle(window, WS_MAXIMIZEBOX));
+  EXPECT(!HasStyle(window, WS_THICKFRAME));
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT(client.right == 401 && client.bottom == 292);
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT(frame.left == (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2);
+  EXPECT(frame.top == (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2);
+  ICONINFO icon{};
+  EXPECT(GetIconInfo(reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON)), &icon));
+  BITMAP mask{};
+  GetObjectW(icon.hbmMask, sizeof mask, &mask);
+  EXPECT(mask.bmWidth == 32);
+  DeleteObject(icon.hbmMask);
+  DeleteObject(icon.hbmColor);
+}
+
+void ControlsLaidOut() {
+  Shown shown;
+  TForm1& f = *shown.form;
+  EXPECT(Placed(f.Edit1, 72, 16, 45, 21));
+  EXPECT(Placed(f.Edit2, 208, 16, 45, 21));
+  EXPECT(Placed(f.Edit3, 344, 16, 45, 21));
+  EXPECT(Placed(f.Button1, 104, 56, 189, 37));
+  EXPECT(Placed(f.Memo1, 12, 132, 377, 117));
+  EXPECT_TEXT(Text(f.Button1), L"开始抽奖！");
+  const struct {
+    HWND label;
+    int left, top;
+    const wchar_t* caption;
+  } labels[] = {
+      {f.Label1, 12, 20, L"起始楼层："},
+      {f.Label2, 148, 20, L"终止楼层："},
+      {f.Label3, 284, 20, L"抽奖数量："},
+      {f.Label4, 12, 104, L"抽奖结果："},
+      {f.Label5, 12, 264, L"程序制作：Quisbarn！"},
+      {f.Label6, 276, 264, L"" FLOORDRAW_WEB_ADDRESS},
+  };
+  for (const auto& l : labels) {
+    const RECT r = ClientRectOf(l.label);
+    EXPECT(r.left == l.left && r.top == l.top);
+    EXPECT(r.bottom - r.top == 13);  // one line of the 11-pixel font
+    EXPECT_TEXT(Text(l.label), l.caption);
+    EXPECT(!HasStyle(l.label, WS_TABSTOP));
+  }
+  // Sized to the caption: the credit line is longer than a field's label.
+  EXPECT(ClientRectOf(f.Label5).right - 12 > ClientRectOf(f.Label1).right - 12);
+
+  for (HWND control : {f.Label1, f.Edit1, f.Button1, f.Memo1, f.Label6}) {
+    const LOGFONTW font = FontOf(control);
+    EXPECT_TEXT(font.lfFaceName, L"Tahoma");
+    EXPECT(font.lfHeight == -11);
+    EXPECT((font.lfUnderline != 0) == (control == f.Label6));
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  SendMessageW(f.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(f.Label6));
+  EXPECT(GetTextColor(dc) == RGB(0, 0, 255));
+  SendMessageW(f.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(f.Memo1));
+  EXPECT(GetBkColor(dc) == GetSysColor(COLOR_WINDOW));  // read-only, yet white like an edit
+  DeleteDC(dc);
+}
+
+void ScaledOnceForADenserScreen() {
+  Recorder recorder;
+  TForm1 f(GetModuleHandleW(nullptr), recorder.Calls(), 144);
+  // The font by the ratio of densities: 11 pixels at 96 dpi are 16.5 at 144.
+  EXPECT(FontOf(f.Edit1).lfHeight == -17);
+  EXPECT(FontOf(f.Label6).lfHeight == -17 && FontOf(f.Label6).lfUnderline);
+  // Then everything by the scaled font's text height over the designed 13.
+  HDC dc = GetDC(nullptr);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(f.Edit1, WM_GETFONT, 0, 0)));
+  SIZE zero{};
+  GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  ReleaseDC(nullptr, dc);
+  const auto scaled = [&](int pixels) { return MulDiv(pixels, zero.cy, 13); };
+  EXPECT(zero.cy > 13);
+  RECT client;
+  GetClientRect(f.Handle(), &client);
+  EXPECT(client.right == scaled(401) && client.bottom == scaled(292));
+  EXPECT(Placed(f.Edit3, scaled(344), scaled(16), scaled(45), scaled(21)));
+  EXPECT(Placed(f.Memo1, scaled(12), scaled(132), scaled(377), scaled(117)));
+  const RECT label = ClientRectOf(f.Label5);
+  EXPECT(label.left == scaled(12) && label.top == scaled(264) &&
+         label.bottom - label.top == zero.cy);
+}
+
+void FieldsAndMemoStyles() {
+  Shown shown;
+  TForm1& f = *shown.form;
+  for (HWND edit : {f.Edit1, f.Edit2, f.Edit3}) {
+    EXPECT(HasStyle(edit, ES_NUMBER | WS_TABSTOP));
+    EXPECT(!HasStyle(edit, ES_MULTILINE));
+    EXPECT(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) > 0x7FFF0000);
+    EXPECT(Text(edit).empty());
+  }
+  EXPECT(HasStyle(f.Memo1, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_TABSTOP));
+  EXPECT(!HasStyle(f.Memo1, ES_AUTOHSCROLL));  // word wrap
+  EXPECT(!HasStyle(f.Memo1, WS_HSCROLL));
+  EXPECT(static_cast<DWORD>(SendMessageW(f.Memo1, EM_GETLIMITTEXT, 0, 0)) > 0x7FFF0000);
+  EXPECT(Text(f.Memo1).empty());
+  EXPECT(GetFocus() == f.Edit1);
+}
+
+void TypingTakesDigitsOnlyButPasteTakesAll() {
+  Shown shown;
+  TForm1& f = *shown.form;
+  for (const wchar_t c : std::wstring(L"a-. +x")) {
+    SendMessageW(f.Edit1, WM_CHAR, c, 1);
+    EXPECT(Text(f.Edit1).empty());
+  }
+  SendMessageW(f.Edit1, WM_CHAR, L'4', 1);
+  SendMessageW(f.Edit1, WM_CHAR, L'2', 1);
+  EXPECT_TEXT(Text(f.Edit1), L"42");
+
+  EXPECT(OpenClipboard(f.Handle()));
+  EmptyClipboard();
+  const std::wstring pasted = L" -1x";
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+  std::copy_n(pasted.c_str(), pasted.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+  SendMessageW(f.Edit2, WM_PASTE, 0, 0);
+  EXPECT_TEXT(Text(f.Edit2), L" -1x");
+  SendMessageW(f.Edit3, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"$1F"));
+  EXPECT_TEXT(Text(f.Edit3), L"$1F");
+}
+
+void DrawListsDistinctFloorsAndReplacesTheLast() {
+  Shown shown;
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"100", L"5");
+  Click(f);
+  const std::vector<long long> first = ResultFloors(f.Memo1);
+  EXPECT(first.size() == 5);
+  EXPECT(std::set<long long>(first.begin(), first.end()).size() == first.size());
+  for (const long long floor : first) EXPECT(floor >= 1 && floor <= 100);
+
+  Fill(f, L"-5", L"-1", L"4");
+  Click(f);
+  const std::vector<long long> second = ResultFloors(f.Memo1);
+  EXPECT(second.size() == 4);  // the first draw's lines are gone
+  EXPECT(std::set<long long>(second.begin(), second.end()).size() == second.size());
+  for (const long long floor : second) EXPECT(floor >= -5 && floor <= -1);
+  EXPECT(shown.recorder.boxes.empty());
+}
+
+void MessageBoxesOwnedByTheWindow() {
+  const struct {
+    const wchar_t *start, *end, *count;
+    const wchar_t *text, *caption;
+    UINT style;
+    bool keepsLines;
+  } cases[] = {
+      {L"1", L"", L"3", L"必须要输入全部内容才能抽奖！", L"提示", 0x40, true},
+      {L"", L"", L"", L"必须要输入全部内容才能抽奖！", L"提示", 0x40, true},
+      {L"10", L"9", L"0", L"终止楼层不能小于起始楼层！", L"错误", 0x30, false},
+      {L"1", L"10", L"10", L"起止楼层的总数少于或等于抽奖数，不能抽奖！", L"错误", 0x30, false},
+  };
+  for (const auto& c : cases) {
+    Shown shown;
+    TForm1& f = *shown.form;
+    Fill(f, L"1", L"10", L"2");
+    Click(f);
+    Fill(f, c.start, c.end, c.count);
+    Click(f);
+    EXPECT(shown.recorder.boxes.size() == 1);
+    if (shown.recorder.boxes.size() != 1) continue;
+    const Box& box = shown.recorder.boxes[0];
+    EXPECT_TEXT(box.text, c.text);
+    EXPECT_TEXT(box.caption, c.caption);
+    EXPECT(box.style == c.style);
+    EXPECT(box.owner == f.Handle());
+    EXPECT(ResultFloors(f.Memo1).size() == (c.keepsLines ? 2u : 0u));
+    EXPECT(c.keepsLines || Text(f.Memo1).empty());
+  }
+}
+
+void FailuresEndInTheErrorBoxAndTheWindowCarriesOn() {
+  const struct {
+    const wchar_t *start, *end, *count;
+    const wchar_t* text;
+  } cases[] = {
+      {L"1", L"10", L"abc", L"''abc'' is not a valid integer value."},
+      {L"x", L"10", L" 3 ", L"'' 3 '' is not a valid integer value."},
+      {L"1", L"10", L"-1", L"Range check error."},
+      {L"-2147483648", L"2147483647", L"2147483646", L"Out of memory."},
+  };
+  for (const auto& c : cases) {
+    Shown shown;
+    TForm1& f = *shown.form;
+    Fill(f, L"1", L"10", L"2");
+    Click(f);
+    Fill(f, c.start, c.end, c.count);
+    Click(f);
+    EXPECT(shown.recorder.boxes.size() == 1);
+    if (shown.recorder.boxes.size() != 1) continue;
+    const Box& box = shown.recorder.boxes[0];
+    EXPECT_TEXT(box.text, c.text);
+    // The title comes from this program's file name, FloorDraw.Window-Tests.exe.
+    EXPECT_TEXT(box.caption, L"Floordraw");
+    EXPECT(box.style == 0x10);
+    EXPECT(box.owner == GetActiveWindow() && box.owner == f.Handle());
+    EXPECT(Text(f.Memo1).empty());
+    EXPECT(IsWindowEnabled(f.Handle()));
+
+    Fill(f, L"1", L"10", L"3");
+    Click(f);
+    EXPECT(ResultFloors(f.Memo1).size() == 3);
+  }
+}
+
+void KeyboardMovesAndClicksAsOnAForm() {
+  Shown shown;
+  TForm1& f = *shown.form;
+  const HWND order[] = {f.Edit1, f.Edit2, f.Edit3, f.Button1, f.Memo1, f.Edit1};
+  SetFocus(f.Edit1);
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    PressKey(f, VK_TAB);
+    EXPECT(GetFocus() == order[i]);
+  }
+  for (std::size_t i = std::size(order) - 1; i-- > 0;) {
+    PressKey(f, VK_TAB, true);
+    EXPECT(GetFocus() == order[i]);
+  }
+
+  Fill(f, L"1", L"50", L"2");
+  for (HWND field : {f.Edit1, f.Edit3, f.Memo1}) {
+    SetFocus(field);
+    PressKey(f, VK_RETURN);
+    PressKey(f, VK_ESCAPE);
+    EXPECT(Text(f.Memo1).empty());
+    EXPECT(GetFocus() == field);
+  }
+  EXPECT(IsWindowVisible(f.Handle()));
+
+  SetFocus(f.Button1);
+  PressKey(f, VK_RETURN);
+  EXPECT(ResultFloors(f.Memo1).size() == 2);
+  SetWindowTextW(f.Edit3, L"7");
+  PressKey(f, VK_SPACE);
+  EXPECT(ResultFloors(f.Memo1).size() == 7);
+  EXPECT(shown.recorder.boxes.empty());
+}
+
+void LinkOpensTheWebPage() {
+  Shown shown;
+  TForm1& f = *shown.form;
+  RECT r;
+  GetClientRect(f.Label6, &r);
+  const LPARAM inside = MAKELPARAM(r.right / 2, r.bottom / 2);
+  SendMessageW(f.Label6, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+  SendMessageW(f.Label6, WM_LBUTTONUP, 0, inside);
+  Pump(f);
+  EXPECT(shown.recorder.shellCalls.size() == 1);
+  if (shown.recorder.shellCalls.size() == 1) {
+    const ShellCall& call = shown.recorder.shellCalls[0];
+    EXPECT(call.owner == nullptr);
+    EXPECT(call.verb == L"open");
+    EXPECT(call.file == L"" FLOORDRAW_WEB_ADDRESS);
+    EXPECT(!call.parameters && !call.directory);
+    EXPECT(call.show == SW_SHOWMAXIMIZED);
+  }
+  // Another label does nothing.
+  SendMessageW(f.Label5, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(f.Label5, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  Pump(f);
+  EXPECT(shown.recorder.shellCalls.size() == 1);
+  EXPECT(shown.recorder.boxes.empty());
+
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  SendMessageW(f.Label6, WM_SETCURSOR, reinterpret_cast<WPARAM>(f.Label6),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT(GetCursor() == LoadCursorW(nullptr, IDC_HAND));
+  SendMessageW(f.Label5, WM_SETCURSOR, reinterpret_cast<WPARAM>(f.Label5),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT(GetCursor() == LoadCursorW(nullptr, IDC_ARROW));
+}
+
+// What the system's own box showed, read while it is open.
+struct SeenBox {
+  std::wstring text, caption;
+  HWND owner = nullptr;
+  bool found = false;
+};
+SeenBox seen;
+
+// Window callbacks are stdcall on i686, which a lambda cannot be.
+BOOL CALLBACK ReadAndDismissIfBox(HWND window, LPARAM) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+  seen = {Text(GetDlgItem(window, 0xFFFF)), Text(window), GetWindow(window, GW_OWNER), true};
+  PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return FALSE;
+}
+
+void CALLBACK ReadAndDismissBox(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), ReadAndDismissIfBox, 0);
+}
+
+void RealMessageBoxIsModalToTheWindow() {
+  auto form = std::make_unique<TForm1>(GetModuleHandleW(nullptr));
+  ShowWindow(form->Handle(), SW_SHOWNORMAL);
+  Pump(*form);
+  seen = {};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadAndDismissBox);
+  SetWindowTextW(form->Edit1, L"5");
+  Click(*form);  // returns once the box is dismissed
+  KillTimer(nullptr, timer);
+  EXPECT(seen.found);
+  EXPECT_TEXT(seen.text, L"必须要输入全部内容才能抽奖！");
+  EXPECT_TEXT(seen.caption, L"提示");
+  EXPECT(seen.owner == form->Handle());
+  EXPECT(IsWindowEnabled(form->Handle()));  // usable again
+}
+
+void StartupFailureIsNamedAndExitsWithOne() {
+  Recorder recorder;
+  const int code =
+      RunApplication([]() -> std::unique_ptr<TForm1> { throw floordraw::EOutOfMemory(); },
+                     SW_SHOWNORMAL, recorder.Calls());
+  EXPECT(code == 1);
+  EXPECT(recorder.boxes.size() == 1);
+  if (recorder.boxes.size() == 1) {
+    const Box& box = recorder.boxes[0];
+    EXPECT(box.owner == nullptr);
+    EXPECT_TEXT(box.caption, L"Application Error");
+    EXPECT_TEXT(box.text,
+                L"Exception EOutOfMemory in module FloorDraw.Window-Tests.exe.\n"
+                L"Out of memory.");
+    EXPECT((box.style & 0xF0) == MB_ICONERROR);
+  }
+  EXPECT(floordraw::windows_app::Form1 == nullptr);
+}
+
+struct Started {
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;
+};
+
+BOOL CALLBACK FindProgramWindow(HWND window, LPARAM data) {
+  auto* started = reinterpret_cast<Started*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (pid == started->process.dwProcessId && std::wstring(name) == L"TForm1" &&
+      IsWindowVisible(window)) {
+    started->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+Started Start(const std::wstring& program, std::optional<WORD> show) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (show) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = *show;
+  }
+  Started started;
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &started.process)) {
+    return started;
+  }
+  WaitForInputIdle(started.process.hProcess, 30000);
+  // A bound, not a measurement: a program that never shows its window fails here.
+  for (int tries = 0; tries < 600 && !started.window; ++tries) {
+    EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&started));
+    if (!started.window) Sleep(50);
+  }
+  return started;
+}
+
+DWORD CloseAndWait(Started& started) {
+  PostMessageW(started.window, WM_CLOSE, 0, 0);
+  DWORD code = 259;
+  if (WaitForSingleObject(started.process.hProcess, 30000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(started.process.hProcess, &code);
+  else
+    TerminateProcess(started.process.hProcess, 99);
+  CloseHandle(started.process.hThread);
+  CloseHandle(started.process.hProcess);
+  return code;
+}
+
+void ProgramShowsAsAskedAndExitsWithZero(const std::wstring& program) {
+  const struct {
+    std::optional<WORD> show;
+    bool maximised, minimised;
+  } cases[] = {
+      {std::nullopt, false, false},
+      {SW_SHOWMAXIMIZED, true, false},
+      {SW_SHOWMINNOACTIVE, false, true},
+      {SW_HIDE, false, false},  // any other value: the normal state
+  };
+  for (const auto& c : cases) {
+    Started started = Start(program, c.show);
+    EXPECT(started.window != nullptr);
+    if (!started.window) {
+      if (started.process.hProcess) TerminateProcess(started.process.hProcess, 99);
+      continue;
+    }
+    EXPECT((IsZoomed(started.window) != 0) == c.maximised);
+    EXPECT((IsIconic(started.window) != 0) == c.minimised);
+    EXPECT(CloseAndWait(started) == 0);
+  }
+}
+
+void SeedIsTheLowWordOfThePerformanceCounter() {
+  LARGE_INTEGER before, after;
+  QueryPerformanceCounter(&before);
+  const std::uint32_t seed = floordraw::platform::RandomSeed();
+  QueryPerformanceCounter(&after);
+  const auto low = static_cast<std::uint32_t>(before.QuadPart);
+  EXPECT(seed - low <= static_cast<std::uint32_t>(after.QuadPart) - low);
+}
+
+void AvailableMemoryIsAShareOfTheMachine() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  GlobalMemoryStatusEx(&status);
+  const std::uint64_t available = floordraw::platform::AvailableMemoryBytes();
+  EXPECT(available > 0);
+  EXPECT(available < status.ullTotalPhys);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::wstring program;
+  if (argc > 1) program.assign(argv[1], argv[1] + std::char_traits<char>::length(argv[1]));
+  // ctest hands over a Unix path; wine shows the Unix root as drive Z:.
+  if (program.starts_with(L"/")) {
+    std::replace(program.begin(), program.end(), L'/', L'\\');
+    program = L"Z:" + program;
+  }
+
+  const std::vector<std::pair<const char*, std::function<void()>>> tests = {
+      {"window frame and place", WindowFrameAndPlace},
+      {"controls laid out", ControlsLaidOut},
+      {"scaled once for a denser screen", ScaledOnceForADenserScreen},
+      {"fields and memo styles", FieldsAndMemoStyles},
+      {"typing takes digits only, paste takes all", TypingTakesDigitsOnlyButPasteTakesAll},
+      {"draw lists distinct floors", DrawListsDistinctFloorsAndReplacesTheLast},
+      {"message boxes owned by the window", MessageBoxesOwnedByTheWindow},
+      {"failures end in the error box", FailuresEndInTheErrorBoxAndTheWindowCarriesOn},
+      {"keyboard", KeyboardMovesAndClicksAsOnAForm},
+      {"link opens the web page", LinkOpensTheWebPage},
+      {"real message box", RealMessageBoxIsModalToTheWindow},
+      {"start-up failure", StartupFailureIsNamedAndExitsWithOne},
+      {"program show state and exit code", [&] { ProgramShowsAsAskedAndExitsWithZero(program); }},
+      {"seed", SeedIsTheLowWordOfThePerformanceCounter},
+      {"available memory", AvailableMemoryIsAShareOfTheMachine},
+  };
+  int passed = 0;
+  int failed = 0;
+  for (const auto& [name, test] : tests) {
+    failures_in_test = 0;
+    if (std::string(name).starts_with("program") && program.empty()) {
+      std::printf("FAIL %s: no program given\n", name);
+      ++failed;
+      continue;
+    }
+    try {
+      test();
+    } catch (const std::exception& e) {
+      std::printf("    threw %s\n", e.what());
+      ++failures_in_test;
+    }
+    std::printf("%s %s\n", failures_in_test == 0 ? "ok  " : "FAIL", name);
+    (failures_in_test == 0 ? passed : failed)++;
+  }
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The Windows program: installs what is missing, sets up a headless wine
+# prefix, cross-builds the 32-bit release and the 64-bit test build, checks the
+# release's PE metadata, runs the window tests under wine64 and packs the
+# release zip. Quick when everything is already in place.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 \
+  python3-pefile cmake ninja-build
+
+# On a kernel without 32-bit support /usr/bin/wine fails ("Exec format error").
+wine=/usr/lib/wine/wine64
+export WINEPREFIX="$PWD/build/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/.floordraw-headless" ]; then
+  echo "== wine prefix ($WINEPREFIX)"
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1
+  # The null graphics driver: windows work without an X server.
+  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+  /usr/lib/wine/wineserver -w
+  touch "$WINEPREFIX/.floordraw-headless"
+fi
+# One server for all the tests, gone ten seconds after the last; its output
+# must not hold ctest's pipe open.
+/usr/lib/wine/wineserver -p10 >/dev/null 2>&1 </dev/null
+"$wine" cmd /c exit >/dev/null 2>&1
+
+for preset in windows-x86 windows-x64; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
+
+echo "== release zip"
+(cd build/windows-x86 && cpack -G ZIP >/dev/null)
+zip=$(ls build/windows-x86/floordraw-*-win32.zip)
+/usr/bin/python3 - "$zip" <<'PY'
+import sys, zipfile
+names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+if names != ["floordraw.exe", "readme.txt"]:
+    sys.exit(f"unexpected contents of {sys.argv[1]}: {names}")
+print(f"{sys.argv[1]}: {' '.join(names)}")
+PY
+echo "Windows tests passed."
