@@ -7,6 +7,27 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# ctest with its tally kept, so the closing line counts every suite.
+passed=0
+failed=0
+run_ctest() {
+  local log
+  log=$(mktemp)
+  local status=0
+  ctest "$@" 2>&1 | tee "$log" || status=$?
+  local tally
+  tally=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n1 || true)
+  rm -f "$log"
+  if [ -n "$tally" ]; then
+    local bad total
+    bad=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$tally")
+    total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$tally")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  fi
+  return "$status"
+}
+
 bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev clang libclang-rt-14-dev clang-format \
   qt6-base-dev qt6-translations-l10n libqt6svg6 fonts-wqy-microhei \
   librsvg2-bin desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils openbox wmctrl
@@ -17,12 +38,12 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
 echo "== normal build"
 cmake --preset dev
 cmake --build --preset dev
-ctest --preset dev
+run_ctest --preset dev
 
 echo "== sanitizer build"
 cmake --preset asan
 cmake --build --preset asan
-ctest --preset asan
+run_ctest --preset asan
 
 echo "== fuzzing (${FLOORDRAW_FUZZ_SECONDS:-45} s)"
 cmake --preset fuzz
@@ -33,6 +54,6 @@ build/fuzz/tests/fuzz/floordraw_convert_fuzz -max_total_time="${FLOORDRAW_FUZZ_S
   -print_final_stats=1 -dict=tests/fuzz/convert.dict "$work" tests/fuzz/corpus/convert
 
 echo "== Windows program"
-bash tools/windows-test.sh
+source tools/windows-test.sh
 
-echo "All tests passed."
+echo "ctest: $passed passed, $failed failed"

@@ -4,7 +4,7 @@
 # release's PE metadata, runs the window tests under wine64 and packs the
 # release zip. Quick when everything is already in place.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash tools/install-deps.sh g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 \
   python3-pefile cmake ninja-build
@@ -32,7 +32,7 @@ for preset in windows-x86 windows-x64; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  if declare -F run_ctest >/dev/null; then run_ctest --preset "$preset"; else ctest --preset "$preset"; fi
 done
 
 echo "== release zip"
