@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/draw.h"
+#include "error_box.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {
@@ -87,8 +88,12 @@ QString ResultList::SelectedText() const {
 }
 
 void ResultList::CopySelection() const {
-  const QString text = SelectedText();
-  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+  // Ten million lines are hundreds of megabytes of text; a failure to get
+  // them ends in the error box, not in Qt's event loop.
+  RunHandler([this] {
+    const QString text = SelectedText();
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+  });
 }
 
 void ResultList::keyPressEvent(QKeyEvent* event) {
