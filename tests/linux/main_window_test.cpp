@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include "application.h"
+#include "core/errors.h"
 #include "error_box.h"
 #include "main_window.h"
 
@@ -253,6 +255,33 @@ class MainWindowTest : public QObject {
     QDesktopServices::unsetUrlHandler(scheme);
     QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(QStringLiteral(FLOORDRAW_WEB_ADDRESS)),
                                           QUrl(QStringLiteral(FLOORDRAW_WEB_ADDRESS))}));
+  }
+
+  void startUpFailureShowsApplicationErrorAndEndsWithOne() {
+    int code = -1;
+    const auto box = AnswerBox([&] {
+      code = floordraw::linux_app::RunApplication(
+          []() -> std::unique_ptr<QWidget> { throw floordraw::EOutOfMemory(); });
+    });
+    QCOMPARE(code, 1);
+    QVERIFY(box);
+    QCOMPARE(box->title, QStringLiteral("Application Error"));
+    QVERIFY2(box->text.startsWith(QStringLiteral("Exception EOutOfMemory in module ")),
+             qPrintable(box->text));
+    QVERIFY(box->text.endsWith(QStringLiteral("\nOut of memory.")));
+    QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Critical));
+  }
+
+  void closingTheWindowEndsWithZero() {
+    form->hide();  // the run ends when its window is the last one closed
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, [&] { shown->close(); });
+    const int code = floordraw::linux_app::RunApplication([&] {
+      auto window = std::make_unique<TForm1>();
+      shown = window.get();
+      return window;
+    });
+    QCOMPARE(code, 0);
   }
 
   void resultListIsReadOnlyAndCopyable() {
