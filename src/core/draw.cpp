@@ -1,6 +1,7 @@
 #include "draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <new>
 
@@ -14,17 +15,36 @@ namespace {
 
 // Candidates between two progress reports: a few microseconds of work, so a
 // cancel is seen at once even with a slow random source.
-constexpr std::uint64_t kReportEvery = 1 << 12;
-// Candidates whose hash slots are fetched ahead; never more than the winners
-// still missing, so the draw takes no random number the scan would not.
-constexpr std::uint32_t kBatch = 32;
+constexpr std::uint32_t kReportEvery = 1 << 12;
+// Candidates drawn before the filter takes them, their filter words fetched
+// meanwhile; small enough to stay in the first-level cache.
+constexpr std::uint32_t kBatch = 256;
+// Winners sieved before the few that may matter are looked up.
+constexpr std::uint32_t kBlock = 256;
 
 std::uint64_t Count(const DrawPlan& plan) {
   return static_cast<std::uint64_t>(std::max(plan.count, 0));
 }
 
+// Values a round may leave undecided before it stops to settle them. A
+// sparse draw leaves under 1 in 100 undecided, so rounds seldom stop early.
+std::uint32_t MaybeCap(std::uint64_t count) {
+  return static_cast<std::uint32_t>(std::max<std::uint64_t>(4, count / 16));
+}
+
+std::uint64_t SparseBytes(std::uint64_t count) {
+  const std::uint32_t cap = MaybeCap(count);
+  return detail::Filter::Bytes(count) + (std::uint64_t{cap} + 1) * sizeof(std::uint32_t) +
+         detail::MaybeSet::Bytes(cap);
+}
+
+// The bitmap is used while it is no larger than a half-full table of 4-byte
+// offsets, at least 64 slots, would be: past that the range is sparse enough
+// for the filter, which is smaller still.
 bool UseBitmap(const DrawPlan& plan) {
-  return detail::BitmapSet::Bytes(plan.total) <= detail::HashSet::Bytes(Count(plan));
+  const std::uint64_t slots = std::max<std::uint64_t>(64, Count(plan) * 2);
+  const std::uint64_t table = (std::uint64_t{1} << std::bit_width(slots - 1)) * 4;
+  return detail::BitmapSet::Bytes(plan.total) <= table;
 }
 
 std::int32_t Floor(std::int32_t start, std::uint32_t offset) {
@@ -50,29 +70,87 @@ bool DrawDense(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgress
   return true;
 }
 
-template <class Next>
-bool DrawSparse(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
-  detail::HashSet taken(Count(plan));
-  const auto wanted = static_cast<std::uint32_t>(plan.count);
-  std::uint32_t got = 0;
-  std::uint64_t sinceReport = 0;
-  std::uint32_t batch[kBatch];
-  while (got < wanted) {
-    const std::uint32_t n = std::min(kBatch, wanted - got);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      batch[i] = next();
-      taken.Prefetch(batch[i]);
+// Decides a round's undecided values by one pass over the winners in draw
+// order: a value met a second time is a repeat and is dropped, keeping the
+// rest in order. Returns how many were dropped.
+std::uint32_t Settle(std::uint32_t* values, std::uint32_t got, std::uint32_t end,
+                     const std::uint32_t* maybes, std::uint32_t count) {
+  detail::MaybeSet maybe(count);
+  for (std::uint32_t i = 0; i < count; ++i) maybe.Add(maybes[i]);
+  std::uint32_t kept = got;
+  const detail::MaybeSet::Sieve sieve = maybe.Sifter();
+  std::uint32_t hits[kBlock];
+  for (std::uint32_t block = 0; block < end; block += kBlock) {
+    const std::uint32_t stop = std::min(end, block + kBlock);
+    // Indices written unconditionally and kept on a hit: hits are rare and
+    // unpredictable.
+    std::uint32_t found = 0;
+    for (std::uint32_t i = block; i < stop; ++i) {
+      hits[found] = i;
+      found += sieve.MayHold(values[i]);
     }
-    for (std::uint32_t i = 0; i < n; ++i) {
-      if (taken.Insert(batch[i])) out[got++] = Floor(plan.start, batch[i]);
+    // Earlier rounds' winners are distinct, so only this round can repeat.
+    std::uint32_t from = std::max(block, got);
+    for (std::uint32_t h = 0; h < found; ++h) {
+      const std::uint32_t i = hits[h];
+      if (!maybe.MeetAgain(values[i])) continue;
+      std::copy(values + from, values + i, values + kept);
+      kept += i - from;
+      from = i + 1;
     }
-    sinceReport += n;
-    if (sinceReport >= kReportEvery || got == wanted) {
-      sinceReport = 0;
-      if (progress && !progress->Continue(got, wanted)) return false;
+    if (from < stop) {
+      if (kept != from) std::copy(values + from, values + stop, values + kept);
+      kept += stop - from;
     }
   }
-  return true;
+  return end - kept;
+}
+
+// Rounds of exactly the winners still missing: a bloom filter proves most
+// candidates new at once, and the few it cannot are settled together at the
+// round's end.
+template <class Next>
+bool DrawSparse(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
+  const auto wanted = static_cast<std::uint32_t>(plan.count);
+  const std::uint32_t cap = MaybeCap(wanted);
+  detail::Filter filter(wanted);
+  // One spare slot: each candidate is written there before it is known to be
+  // undecided.
+  const auto maybes = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{cap} + 1);
+  // Floors are kept as the same bits unsigned, where wrapping is defined.
+  auto* const values = reinterpret_cast<std::uint32_t*>(out);
+  const auto start = static_cast<std::uint32_t>(plan.start);
+  std::uint32_t got = 0;
+  std::uint32_t sinceReport = 0;
+  while (got < wanted) {
+    const std::uint32_t need = wanted - got;
+    std::uint32_t taken = 0;
+    std::uint32_t undecided = 0;
+    while (taken < need && undecided < cap) {
+      const std::uint32_t n =
+          std::min({need - taken, kBatch, cap - undecided, kReportEvery - sinceReport});
+      std::uint32_t* const batch = values + got + taken;
+      detail::Filter::Probe probes[kBatch];
+      for (std::uint32_t i = 0; i < n; ++i) {
+        batch[i] = start + next();
+        probes[i] = filter.At(batch[i]);
+        filter.Prefetch(probes[i]);
+      }
+      for (std::uint32_t i = 0; i < n; ++i) {
+        maybes[undecided] = batch[i];
+        undecided += filter.TestAndSet(probes[i]);
+      }
+      taken += n;
+      sinceReport += n;
+      if (sinceReport == kReportEvery) {
+        sinceReport = 0;
+        if (progress && !progress->Continue(got + taken - undecided, wanted)) return false;
+      }
+    }
+    if (undecided > 0) taken -= Settle(values, got, got + taken, maybes.get(), undecided);
+    got += taken;
+  }
+  return !progress || progress->Continue(wanted, wanted);
 }
 
 template <class Next>
@@ -98,7 +176,7 @@ std::variant<Message, DrawPlan> CheckDraw(std::int32_t StartFloor, std::int32_t 
 std::uint64_t DrawMemoryNeed(const DrawPlan& plan, const MemoryBudget& budget) {
   const std::uint64_t count = Count(plan);
   const std::uint64_t set =
-      UseBitmap(plan) ? detail::BitmapSet::Bytes(plan.total) : detail::HashSet::Bytes(count);
+      UseBitmap(plan) ? detail::BitmapSet::Bytes(plan.total) : SparseBytes(count);
   return count * sizeof(std::int32_t) + set + count * budget.resultBytesPerWinner;
 }
 

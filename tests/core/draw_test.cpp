@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/membership.h"
 #include "core/texts.h"
 #include "fake_window.h"
 #include "reference_draw.h"
@@ -159,6 +162,10 @@ TEST(DrawWinners, GivesTheLinearScansWinnersFromTheSameNumbers) {
       {1, 3000, 1499},   // dense, half
       {1, 200000, 40},   // sparse over a mid-size range
       {100, 100 + 4095, 4000},
+      {1, 2048, 32},  // the largest bitmap for 32 winners
+      {1, 2049, 32},  // and one floor more: the filter
+      {kMin, kMax, 1},
+      {0, kMax, 1},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(::testing::Message() << s.start << ".." << s.end << " count " << s.count);
@@ -173,6 +180,101 @@ TEST(DrawWinners, GivesTheLinearScansWinnersFromTheSameNumbers) {
       EXPECT_EQ(*winners, expected);
       EXPECT_EQ(fast.used(), reference.used());
     }
+  }
+}
+
+// Offsets, in pairs, whose floors take the same bits of the sparse draw's
+// filter: the second of each pair is undecided although it is new.
+std::vector<std::uint32_t> FilterTwins(const DrawPlan& plan, std::size_t pairs) {
+  const detail::Filter filter(static_cast<std::uint64_t>(plan.count));
+  std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint32_t> seen;
+  std::vector<std::uint32_t> twins;
+  for (std::uint32_t r = 1; twins.size() < pairs * 2; ++r) {
+    const auto probe = filter.At(static_cast<std::uint32_t>(plan.start) + r);
+    const auto [it, fresh] = seen.try_emplace({probe.word, probe.bits}, r);
+    if (fresh) continue;
+    twins.push_back(it->second);
+    twins.push_back(r);
+    seen.erase(it);
+  }
+  return twins;
+}
+
+std::vector<std::uint32_t> PickFrom(const std::vector<std::uint32_t>& pool, std::size_t length,
+                                    std::uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+  std::vector<std::uint32_t> script(length);
+  for (auto& r : script) r = pool[pick(gen)];
+  return script;
+}
+
+// Checks each report against the candidates taken so far: never more
+// winners than the scan would have found by then, and never fewer than before.
+class ScanBound final : public DrawProgress {
+ public:
+  ScanBound(const std::vector<std::uint32_t>& script, const ScriptedRandom& random)
+      : script_(script), random_(random) {}
+  bool Continue(std::uint64_t drawn, std::uint64_t wanted) override {
+    while (seen_ < random_.used()) distinct_.insert(script_[seen_++]);
+    EXPECT_LE(drawn, std::min<std::uint64_t>(distinct_.size(), wanted));
+    EXPECT_GE(drawn, last_);
+    last_ = drawn;
+    return true;
+  }
+  std::uint64_t last_ = 0;
+
+ private:
+  const std::vector<std::uint32_t>& script_;
+  const ScriptedRandom& random_;
+  std::size_t seen_ = 0;
+  std::set<std::uint32_t> distinct_;
+};
+
+TEST(DrawWinners, SparseRoundsSettleRepeatsAndFilterCollisionsAsTheScanDoes) {
+  const auto full = std::get<DrawPlan>(CheckDraw(kMin, kMax, 300));
+  const auto half = std::get<DrawPlan>(CheckDraw(0, kMax, 12));
+  auto twins = FilterTwins(full, 160);
+  auto fewTwins = FilterTwins(half, 8);
+  const auto large = std::get<DrawPlan>(CheckDraw(kMin, kMax, 5000));
+  auto manyTwins = FilterTwins(large, 3000);
+  auto ends = fewTwins;
+  // Floor 0 is offset 2^31 of the full range and offset 0 of the half one.
+  ends.insert(ends.end(), {0, 0x7FFFFFFF});
+  struct Case {
+    const char* name;
+    std::int32_t start, end, count;
+    std::vector<std::uint32_t> script;
+  } cases[] = {
+      {"only twins, all kept", kMin, kMax, 300, twins},
+      {"twins repeated over many rounds", kMin, kMax, 300, PickFrom(twins, 12000, 1)},
+      // Rounds long enough to be reported on while their repeats are undecided.
+      {"long rounds of twins", kMin, kMax, 5000, PickFrom(manyTwins, 40000, 4)},
+      {"few twins, every later round undecided", 0, kMax, 12, PickFrom(fewTwins, 400, 2)},
+      {"both ends and floor 0 among twins", 0, kMax, 12, PickFrom(ends, 400, 3)},
+      {"both ends of the full range and floor 0",
+       kMin,
+       kMax,
+       3,
+       {0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0x80000000, 0x80000000, 0, 0xFFFFFFFF, 12}},
+      // Rounds of 3, 1, 1, 1: each repeat is of a winner from an earlier round.
+      {"repeats of earlier rounds' winners", kMin, kMax, 3, {7, 9, 7, 9, 7, 11}},
+      // The second round, 3 and 4, and the third, 1 and 2, are all repeats.
+      {"a round of repeats only", 0, kMax, 6, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 9, 10}},
+      {"one winner", 0, kMax, 1, {5}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto plan = std::get<DrawPlan>(CheckDraw(c.start, c.end, c.count));
+    ScriptedRandom reference(c.script);
+    ScriptedRandom fast(c.script);
+    ScanBound progress(c.script, fast);
+    const auto expected = testing::LinearScanDraw(plan, reference);
+    const auto winners = DrawWinners(plan, fast, {}, &progress);
+    ASSERT_TRUE(winners);
+    EXPECT_EQ(*winners, expected);
+    EXPECT_EQ(fast.used(), reference.used());
+    EXPECT_EQ(progress.last_, static_cast<std::uint64_t>(c.count));
   }
 }
 
