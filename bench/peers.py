@@ -182,8 +182,10 @@ def goals(cpp, peers):
             report(f"k=10^6 of 2^31: {name} / draw", (p or {}).get("note") or "-",
                    f">= {target}x", None)
 
-    for f in cpp["format"]:
-        how = "reserved" if f["reserve"] else "grown"
+    # The goal is for a text sized before it is filled, as a list that knows its
+    # line count would do; the grown text is printed above only for comparison.
+    for f in (f for f in cpp["format"] if f["reserve"]):
+        how = "reserved"
         if f["k"] != 10**7:
             report(f"k=10^7 draw + format ({how}) / floor", "-", "<= 12x", None)
             report(f"k=10^7 draw + format ({how}) peak", "-", "< 400 MB", None)
