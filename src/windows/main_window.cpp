@@ -70,10 +70,11 @@ int ScreenDpi() {
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance, SystemCalls calls, int dpi) : calls_(std::move(calls)) {
+TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
+    : calls_(seams.calls), random_(seams.random) {
   RegisterWindowClass(instance, WindowProc);
 
-  if (dpi == 0) dpi = ScreenDpi();
+  const int dpi = seams.dpi == 0 ? ScreenDpi() : seams.dpi;
   font_ = CreateTahoma(MulDiv(-11, dpi, 96), false);
   linkFont_ = CreateTahoma(MulDiv(-11, dpi, 96), true);
   if (!font_ || !linkFont_) ThrowWindowFailure();
@@ -156,6 +157,7 @@ TForm1::TForm1(HINSTANCE instance, SystemCalls calls, int dpi) : calls_(std::mov
         scale, font));
     SetWindowSubclass(Memo1, MemoProc, 1, 0);
     focus_ = Edit1;
+    background_.emplace(handle_, font, scale, seams.progressDelay);
   } catch (...) {
     DestroyWindow(handle_);
     throw;
@@ -168,7 +170,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-  RunHandler(calls_, [this] { random_.emplace(platform::RandomSeed()); });
+  RunHandler(calls_, [this] {
+    if (!random_) generator_.emplace(platform::RandomSeed());
+  });
 }
 
 void TForm1::Label6Click() {
@@ -178,6 +182,7 @@ void TForm1::Label6Click() {
 }
 
 void TForm1::Button1Click() {
+  if (background_->Running()) return;
   RunHandler(calls_, [this] {
     const RequestOps ops{
         .readField =
@@ -197,8 +202,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount) {
-  DrawContext context{random_.value(), *this, platform::AvailableMemoryBytes()};
+  DrawContext context{random_ ? *random_ : generator_.value(), *this,
+                      platform::AvailableMemoryBytes()};
+  context.runner = &*background_;
   floordraw::DrawFloors(StartFloor, EndFloor, DrawCount, context);
+  if (std::exchange(closePending_, false)) PostMessageW(handle_, WM_CLOSE, 0, 0);
 }
 
 bool TForm1::PreTranslateMessage(MSG& message) {
@@ -303,6 +311,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       SetFocus(focus_);
       return 0;
+    case WM_CLOSE:
+      // The draw stops first; the window closes once it has, a moment later.
+      if (background_ && background_->Running()) {
+        closePending_ = true;
+        background_->Cancel();
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       if (Form1 == this) PostQuitMessage(0);
       return 0;

@@ -2,18 +2,21 @@
 // core: Button1Click hands the core's request logic its five operations
 // (field texts, clearing Memo1, the conversion, message boxes and
 // DrawFloors), and DrawFloors hands the core's draw this window as the owner
-// of its boxes and the holder of the result list. Message boxes and the shell
-// are reached through SystemCalls, so tests can watch them. Every handler
+// of its boxes and the holder of the result list; the draw itself runs on a
+// worker thread through BackgroundDraw. Message boxes and the shell are
+// reached through SystemCalls, so tests can watch them. Every handler
 // runs inside RunHandler, and the window procedure catches whatever else
 // escapes, so no exception ever crosses into the system.
 #pragma once
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 
+#include "background_draw.h"
 #include "controls.h"
 #include "core/draw.h"
 #include "core/random.h"
@@ -21,11 +24,18 @@
 
 namespace floordraw::windows_app {
 
+// What tests put in place of the system and of time.
+struct TForm1Seams {
+  SystemCalls calls = RealSystemCalls();
+  int dpi = 0;                     // pixels per inch; none: the screen's
+  RandomSource* random = nullptr;  // none: the generator, seeded by FormCreate
+  std::chrono::milliseconds progressDelay{500};
+};
+
 class TForm1 final : private DrawWindow {
  public:
-  // Builds the window, hidden, and runs FormCreate. The density is the
-  // screen's unless a test gives another (pixels per inch).
-  explicit TForm1(HINSTANCE instance, SystemCalls calls = RealSystemCalls(), int dpi = 0);
+  // Builds the window, hidden, and runs FormCreate.
+  explicit TForm1(HINSTANCE instance, const TForm1Seams& seams = {});
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -68,7 +78,10 @@ class TForm1 final : private DrawWindow {
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
   Font font_;
   Font linkFont_;
-  std::optional<SplitMixSource> random_;
+  RandomSource* random_;
+  std::optional<SplitMixSource> generator_;
+  std::optional<BackgroundDraw> background_;
+  bool closePending_ = false;  // asked to close during a draw
 };
 
 // The application's main window, set by the entry; closing it ends the

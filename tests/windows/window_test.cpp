@@ -5,9 +5,14 @@
 // tests that start it as a process.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +29,8 @@
 using floordraw::windows_app::RunApplication;
 using floordraw::windows_app::SystemCalls;
 using floordraw::windows_app::TForm1;
+using floordraw::windows_app::TForm1Seams;
+using namespace std::chrono_literals;
 
 // In the 32-bit program no block of 2^31 bytes or more can be expressed, so
 // every count from 2^29 up must end in "Range check error" before any
@@ -120,7 +127,9 @@ struct Shown {
   Recorder recorder;
   std::unique_ptr<TForm1> form;
 
-  Shown() : form(std::make_unique<TForm1>(GetModuleHandleW(nullptr), recorder.Calls())) {
+  explicit Shown(TForm1Seams seams = {}) {
+    seams.calls = recorder.Calls();
+    form = std::make_unique<TForm1>(GetModuleHandleW(nullptr), seams);
     ShowWindow(form->Handle(), SW_SHOWNORMAL);
     SetForegroundWindow(form->Handle());
     Pump(*form);
@@ -275,7 +284,7 @@ void ControlsLaidOut() {
 
 void ScaledOnceForADenserScreen() {
   Recorder recorder;
-  TForm1 f(GetModuleHandleW(nullptr), recorder.Calls(), 144);
+  TForm1 f(GetModuleHandleW(nullptr), {.calls = recorder.Calls(), .dpi = 144});
   // The font by the ratio of densities: 11 pixels at 96 dpi are 16.5 at 144.
   EXPECT(FontOf(f.Edit1).lfHeight == -17);
   EXPECT(FontOf(f.Label6).lfHeight == -17 && FontOf(f.Label6).lfUnderline);
@@ -623,6 +632,256 @@ void ProgramShowsAsAskedAndExitsWithZero(const std::wstring& program) {
   }
 }
 
+// ---- long draws --------------------------------------------------------------
+
+// Offsets 0, 1, 2, ... (so every candidate wins), with a pause every 64th
+// request: a draw of many winners lasts seconds, yet reaches its next
+// progress report within a few tens of milliseconds.
+class SlowRandom final : public floordraw::RandomSource {
+ public:
+  std::uint32_t Below(std::uint64_t n) override {
+    const std::uint64_t i = calls_++;
+    if (i % 64 == 63) Sleep(1);
+    return static_cast<std::uint32_t>(i % n);
+  }
+  std::uint64_t Calls() const { return calls_; }
+
+ private:
+  std::atomic<std::uint64_t> calls_ = 0;
+};
+
+// Fails once, on the worker, well after the draw's first progress report.
+class FailingRandom final : public floordraw::RandomSource {
+ public:
+  std::uint32_t Below(std::uint64_t n) override {
+    if (++calls_ == 5000) throw floordraw::EOutOfMemory();
+    return static_cast<std::uint32_t>(calls_ % n);
+  }
+
+ private:
+  std::uint64_t calls_ = 0;
+};
+
+std::function<bool()> pollAct;
+bool pollDone = false;
+
+void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
+  if (!pollDone && pollAct) pollDone = pollAct();
+}
+
+// Calls `act` every 10 ms from inside whatever message loop `action` runs,
+// until it returns true. Checks come after the action: one failing inside a
+// draw's loop would only make the draw run on.
+void WhileRunning(const std::function<void()>& action, std::function<bool()> act) {
+  pollAct = std::move(act);
+  pollDone = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, Poll);
+  action();
+  KillTimer(nullptr, timer);
+  pollAct = nullptr;
+}
+
+struct ProgressSearch {
+  HWND owner;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindProgressWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ProgressSearch*>(data);
+  if (GetWindow(window, GW_OWNER) != search->owner || Text(window) != L"正在抽奖") return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The progress window owned by `owner`, shown or not.
+HWND ProgressOf(HWND owner) {
+  ProgressSearch search{owner};
+  EnumThreadWindows(GetCurrentThreadId(), FindProgressWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void PostKey(HWND window, WORD key) {
+  const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  PostMessageW(window, WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
+  PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
+}
+
+void CancellingALongDrawLeavesTheListEmpty() {
+  enum class How { Button, Escape, CloseBox };
+  for (const How how : {How::Button, How::Escape, How::CloseBox}) {
+    SlowRandom slow;
+    Shown shown({.random = &slow, .progressDelay = 100ms});
+    TForm1& f = *shown.form;
+    Fill(f, L"1", L"100", L"2");
+    Click(f);
+    EXPECT(ResultFloors(f.Memo1).size() == 2);
+
+    Fill(f, L"1", L"1000000000", L"1000000");
+    struct {
+      bool shown = false, visible = false, disabled = false, focused = false;
+      std::wstring label;
+      LPARAM high = 0;
+      RECT progress{}, window{};
+      LOGFONTW font{};
+    } during;
+    WhileRunning([&] { Click(f); },
+                 [&] {
+                   if (!shown.recorder.boxes.empty()) return true;
+                   const HWND progress = ProgressOf(f.Handle());
+                   const HWND bar = FindWindowExW(progress, nullptr, PROGRESS_CLASSW, nullptr);
+                   if (!progress || SendMessageW(bar, PBM_GETPOS, 0, 0) < 1) return false;
+                   const HWND button = FindWindowExW(progress, nullptr, L"BUTTON", L"取消");
+                   during.shown = true;
+                   during.visible = IsWindowVisible(progress);
+                   during.disabled = !IsWindowEnabled(f.Handle());
+                   during.focused = GetFocus() == button;
+                   during.label = Text(FindWindowExW(progress, nullptr, L"STATIC", nullptr));
+                   during.high = SendMessageW(bar, PBM_GETRANGE, FALSE, 0);
+                   GetWindowRect(progress, &during.progress);
+                   GetWindowRect(f.Handle(), &during.window);
+                   during.font = FontOf(button);
+                   switch (how) {
+                     case How::Button:
+                       SendMessageW(button, BM_CLICK, 0, 0);
+                       break;
+                     case How::Escape:
+                       PostKey(GetFocus(), VK_ESCAPE);
+                       break;
+                     case How::CloseBox:
+                       PostMessageW(progress, WM_SYSCOMMAND, SC_CLOSE, 0);
+                       break;
+                   }
+                   return true;
+                 });
+    EXPECT(shown.recorder.boxes.empty());
+    EXPECT(during.shown && during.visible);
+    EXPECT(during.disabled);
+    EXPECT(during.focused);
+    if (!during.label.starts_with(L"已抽出 ") || !during.label.ends_with(L" / 1000000 个幸运楼层"))
+      std::printf("    label \"%s\"\n", Narrow(during.label).c_str());
+    EXPECT(during.label.starts_with(L"已抽出 "));
+    EXPECT(during.label.ends_with(L" / 1000000 个幸运楼层"));
+    EXPECT(during.high == 1000000);
+    // Centred on the window, in the window's font.
+    EXPECT(std::abs(during.progress.left + during.progress.right - during.window.left -
+                    during.window.right) <= 1);
+    EXPECT(std::abs(during.progress.top + during.progress.bottom - during.window.top -
+                    during.window.bottom) <= 1);
+    EXPECT_TEXT(during.font.lfFaceName, L"Tahoma");
+    EXPECT(during.font.lfHeight == -11);
+
+    EXPECT(Text(f.Memo1).empty());
+    EXPECT(slow.Calls() < 1000000);
+    EXPECT(ProgressOf(f.Handle()) == nullptr);
+    // Usable at once: active again, and the next draw lists its lines.
+    EXPECT(IsWindowEnabled(f.Handle()));
+    EXPECT(GetActiveWindow() == f.Handle());
+    Fill(f, L"1", L"100", L"3");
+    Click(f);
+    EXPECT(ResultFloors(f.Memo1).size() == 3);
+    EXPECT(shown.recorder.boxes.empty());
+  }
+}
+
+bool progressMade = false;
+
+LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const wchar_t* name = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->lpszName;
+    if (name && !IS_INTRESOURCE(name) && std::wstring(name) == L"正在抽奖") progressMade = true;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void ShortDrawShowsNoProgress() {
+  SlowRandom slow;
+  Shown shown({.random = &slow});
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"1000000", L"1000");
+  progressMade = false;
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+  EXPECT(hook != nullptr);
+  Click(f);
+  if (hook) UnhookWindowsHookEx(hook);
+  EXPECT(!progressMade);
+  EXPECT(ResultFloors(f.Memo1).size() == 1000);
+  EXPECT(GetFocus() == f.Button1);  // where the click left it
+  EXPECT(shown.recorder.boxes.empty());
+}
+
+void FailureOnTheWorkerEndsInTheErrorBox() {
+  FailingRandom failing;
+  Shown shown({.random = &failing});
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"1000000000", L"100000");
+  Click(f);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (!shown.recorder.boxes.empty()) {
+    EXPECT_TEXT(shown.recorder.boxes[0].text, L"Out of memory.");
+    EXPECT(shown.recorder.boxes[0].owner == f.Handle());
+  }
+  EXPECT(Text(f.Memo1).empty());
+  EXPECT(IsWindowEnabled(f.Handle()));
+  Fill(f, L"1", L"100", L"3");
+  Click(f);
+  EXPECT(ResultFloors(f.Memo1).size() == 3);
+}
+
+// Through the program's own entry and message loop.
+void QuittingDuringADrawEndsTheProgramAtOnce() {
+  const struct {
+    bool quitMessage;  // else WM_CLOSE to the window
+    int code;
+  } cases[] = {{false, 0}, {true, 3}};
+  for (const auto& c : cases) {
+    SlowRandom slow;
+    Recorder recorder;
+    HWND window = nullptr;
+    bool progressShown = false;
+    std::optional<DWORD> askedAt;
+    bool forced = false;
+    int code = -1;
+    WhileRunning(
+        [&] {
+          code = RunApplication(
+              [&] {
+                auto form = std::make_unique<TForm1>(
+                    GetModuleHandleW(nullptr),
+                    TForm1Seams{.calls = recorder.Calls(), .random = &slow, .progressDelay = 0ms});
+                Fill(*form, L"1", L"2000000000", L"1000000");
+                PostMessageW(form->Button1, BM_CLICK, 0, 0);
+                window = form->Handle();
+                return form;
+              },
+              SW_SHOWNORMAL, recorder.Calls());
+        },
+        [&] {
+          if (!askedAt) {
+            if (slow.Calls() < 1000) return false;
+            progressShown = ProgressOf(window) != nullptr;
+            if (c.quitMessage)
+              PostQuitMessage(c.code);
+            else
+              PostMessageW(window, WM_CLOSE, 0, 0);
+            askedAt = GetTickCount();
+            return false;
+          }
+          // A bound, not a measurement: a loop that missed the request is
+          // ended here.
+          if (GetTickCount() - *askedAt < 20000) return false;
+          forced = true;
+          DestroyWindow(window);
+          return true;
+        });
+    EXPECT(progressShown);
+    EXPECT(!forced);
+    EXPECT(code == c.code);
+    EXPECT(slow.Calls() < 1000000);
+    EXPECT(recorder.boxes.empty());
+    EXPECT(!IsWindow(window));
+  }
+}
+
 void SeedIsTheLowWordOfThePerformanceCounter() {
   LARGE_INTEGER before, after;
   QueryPerformanceCounter(&before);
@@ -666,6 +925,10 @@ int main(int argc, char** argv) {
       {"real message box", RealMessageBoxIsModalToTheWindow},
       {"start-up failure", StartupFailureIsNamedAndExitsWithOne},
       {"program show state and exit code", [&] { ProgramShowsAsAskedAndExitsWithZero(program); }},
+      {"cancelling a long draw", CancellingALongDrawLeavesTheListEmpty},
+      {"short draw shows no progress", ShortDrawShowsNoProgress},
+      {"failure on the worker", FailureOnTheWorkerEndsInTheErrorBox},
+      {"quitting during a draw", QuittingDuringADrawEndsTheProgramAtOnce},
       {"seed", SeedIsTheLowWordOfThePerformanceCounter},
       {"available memory", AvailableMemoryIsAShareOfTheMachine},
   };
