@@ -3,6 +3,7 @@
 // its UI thread and shows the lines itself afterwards.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -59,6 +60,22 @@ class DrawProgress {
   virtual ~DrawProgress() = default;
   // Called every few thousand candidates during a draw; false cancels it.
   virtual bool Continue(std::uint64_t drawn, std::uint64_t wanted) = 0;
+};
+
+// A draw's progress as a worker thread reports it and a UI thread reads it,
+// with the UI's cancel flag as the answer.
+class SharedDrawProgress final : public DrawProgress {
+ public:
+  explicit SharedDrawProgress(const std::atomic<bool>& cancel) : cancel_(cancel) {}
+  bool Continue(std::uint64_t drawn, std::uint64_t) override {
+    drawn_.store(drawn, std::memory_order_relaxed);
+    return !cancel_.load(std::memory_order_relaxed);
+  }
+  std::uint64_t Drawn() const { return drawn_.load(std::memory_order_relaxed); }
+
+ private:
+  const std::atomic<bool>& cancel_;
+  std::atomic<std::uint64_t> drawn_ = 0;
 };
 
 // The winners in draw order: exactly those a linear scan of the winners drawn

@@ -16,20 +16,6 @@ namespace floordraw::linux_app {
 
 namespace {
 
-class SharedProgress final : public DrawProgress {
- public:
-  explicit SharedProgress(const std::atomic<bool>& cancel) : cancel_(cancel) {}
-  bool Continue(std::uint64_t drawn, std::uint64_t) override {
-    drawn_.store(drawn, std::memory_order_relaxed);
-    return !cancel_.load(std::memory_order_relaxed);
-  }
-  std::uint64_t Drawn() const { return drawn_.load(std::memory_order_relaxed); }
-
- private:
-  const std::atomic<bool>& cancel_;
-  std::atomic<std::uint64_t> drawn_ = 0;
-};
-
 bool IsInput(QEvent::Type type) {
   switch (type) {
     case QEvent::KeyPress:
@@ -64,7 +50,7 @@ std::optional<std::vector<std::int32_t>> BackgroundDraw::Run(const DrawPlan& pla
   cancel_ = false;
   running_ = true;
   qApp->installEventFilter(this);
-  SharedProgress progress(cancel_);
+  SharedDrawProgress progress(cancel_);
   std::optional<std::vector<std::int32_t>> winners;
   std::exception_ptr failure;
   QEventLoop loop;

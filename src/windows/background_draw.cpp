@@ -19,20 +19,6 @@ namespace {
 constexpr wchar_t kProgressClass[] = L"TProgressForm";
 constexpr auto kRefresh = std::chrono::milliseconds(50);
 
-class SharedProgress final : public DrawProgress {
- public:
-  explicit SharedProgress(const std::atomic<bool>& cancel) : cancel_(cancel) {}
-  bool Continue(std::uint64_t drawn, std::uint64_t) override {
-    drawn_.store(drawn, std::memory_order_relaxed);
-    return !cancel_.load(std::memory_order_relaxed);
-  }
-  std::uint64_t Drawn() const { return drawn_.load(std::memory_order_relaxed); }
-
- private:
-  const std::atomic<bool>& cancel_;
-  std::atomic<std::uint64_t> drawn_ = 0;
-};
-
 struct HandleCloser {
   void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
@@ -169,7 +155,7 @@ LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wP
 
 // Handles what is queued until the draw is done or a WM_QUIT comes, whose
 // code it returns. The progress window is made once the delay has passed.
-std::optional<WPARAM> WaitForDraw(HANDLE done, const SharedProgress& progress,
+std::optional<WPARAM> WaitForDraw(HANDLE done, const SharedDrawProgress& progress,
                                   std::chrono::milliseconds delay,
                                   const std::function<ProgressWindow&()>& makeDialog) {
   using Clock = std::chrono::steady_clock;
@@ -211,7 +197,7 @@ std::optional<std::vector<std::int32_t>> BackgroundDraw::Run(const DrawPlan& pla
   const Handle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!done) ThrowWindowFailure();
   cancel_ = false;
-  SharedProgress progress(cancel_);
+  SharedDrawProgress progress(cancel_);
   std::optional<std::vector<std::int32_t>> winners;
   std::exception_ptr failure;
   std::thread worker([&] {
