@@ -36,6 +36,10 @@ inline constexpr std::u16string_view kApplicationErrorCaption = u"Application Er
 // Plain decimal: no sign, grouping or leading zeros.
 void AppendDecimal(std::u16string& out, std::uint64_t value);
 
+// The result list's context menu.
+inline constexpr std::u16string_view kCopyMenu = u"复制(&C)";
+inline constexpr std::u16string_view kSelectAllMenu = u"全选(&A)";
+
 // The progress dialog of a long draw.
 inline constexpr std::u16string_view kProgressCaption = u"正在抽奖";
 inline constexpr std::u16string_view kProgressCancel = u"取消";

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/draw.h"
+#include "core/texts.h"
 #include "error_box.h"
 #include "qt_text.h"
 
@@ -107,10 +108,11 @@ void ResultList::keyPressEvent(QKeyEvent* event) {
 
 void ResultList::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  QAction* copy = menu.addAction(QStringLiteral("复制(&C)"), this, &ResultList::CopySelection);
+  QAction* copy = menu.addAction(ToQString(texts::kCopyMenu), this, &ResultList::CopySelection);
   copy->setShortcut(QKeySequence::Copy);
   copy->setEnabled(selectionModel()->hasSelection());
-  QAction* all = menu.addAction(QStringLiteral("全选(&A)"), this, &QAbstractItemView::selectAll);
+  QAction* all =
+      menu.addAction(ToQString(texts::kSelectAllMenu), this, &QAbstractItemView::selectAll);
   all->setShortcut(QKeySequence::SelectAll);
   all->setEnabled(model_.Size() != 0);
   menu.exec(event->globalPos());

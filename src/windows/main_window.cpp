@@ -30,9 +30,6 @@ constexpr DWORD kExStyle = 0;
 // Not 1 or 2: the dialog manager reports Enter and Esc as IDOK and IDCANCEL.
 enum ControlId : int { kEdit1 = 101, kEdit2, kEdit3, kButton1, kMemo1, kLabel6 };
 
-// The longest result line, "幸运楼层：-2147483648", with its CR LF.
-constexpr std::size_t kLongestLine = 18;
-
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -47,18 +44,6 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   windowClass.lpszClassName = kClassName;
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     ThrowWindowFailure();
-}
-
-// A memo would keep Tab, Enter and Esc for itself; giving them up lets Tab move
-// on and leaves Enter and Esc as inert as in the fields. Without
-// DLGC_HASSETSEL, tabbing in does not select the whole result list.
-LRESULT CALLBACK MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                          DWORD_PTR) {
-  if (message == WM_GETDLGCODE)
-    return DefSubclassProc(window, message, wParam, lParam) &
-           ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_HASSETSEL);
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, MemoProc, id);
-  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 int ScreenDpi() {
@@ -143,19 +128,15 @@ TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
                              .height = 37,
                              .id = kButton1},
                             scale, font);
-    // Word wrap: neither ES_AUTOHSCROLL nor WS_HSCROLL.
-    Memo1 = Unlimited(CreateControl(
-        handle_,
-        {.className = L"EDIT",
-         .style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-         .exStyle = WS_EX_CLIENTEDGE,
-         .left = 12,
-         .top = 132,
-         .width = 377,
-         .height = 117,
-         .id = kMemo1},
-        scale, font));
-    SetWindowSubclass(Memo1, MemoProc, 1, 0);
+    results_.emplace(handle_,
+                     ControlArgs{.className = WC_LISTVIEWW,
+                                 .left = 12,
+                                 .top = 132,
+                                 .width = 377,
+                                 .height = 117,
+                                 .id = kMemo1},
+                     scale, font, calls_);
+    Memo1 = results_->Handle();
     focus_ = Edit1;
     background_.emplace(handle_, font, scale, seams.progressDelay);
   } catch (...) {
@@ -191,7 +172,7 @@ void TForm1::Button1Click() {
                                 : field == Field::EndFloor ? Edit2
                                                            : Edit3);
             },
-        .clearResults = [this] { SetWindowTextW(Memo1, L""); },
+        .clearResults = [this] { results_->Clear(); },
         .convert = StrToInt,
         .showMessage = [this](const Message& message) { ShowMessage(message); },
         .drawFloors = [this](std::int32_t start, std::int32_t end,
@@ -222,29 +203,11 @@ void TForm1::ShowMessage(const Message& message) {
 }
 
 void TForm1::AppendResults(std::span<const std::int32_t> winners) {
-  if (winners.empty()) return;
-  std::u16string text;
-  text.reserve(winners.size() * kLongestLine);
-  for (const std::int32_t floor : winners) {
-    AppendResultLine(text, floor);
-    text += u"\r\n";
-  }
-  // One replacement at the end: the memo lays its lines out once, not once per line.
-  const auto before = static_cast<std::uint64_t>(SendMessageW(Memo1, WM_GETTEXTLENGTH, 0, 0));
-  SendMessageW(Memo1, EM_SETSEL, static_cast<WPARAM>(before), static_cast<LPARAM>(before));
-  SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(text)));
-  // The edit drops a text it has no room for without a word.
-  if (static_cast<std::uint64_t>(SendMessageW(Memo1, WM_GETTEXTLENGTH, 0, 0)) !=
-      before + text.size()) {
-    throw EOutOfMemory();
-  }
+  results_->Append(winners);
 }
 
 std::uint64_t TForm1::ResultBytesPerWinner() const {
-  // A line is up to 18 UTF-16 units: 36 bytes in the text built here and as
-  // much again in the edit's copy, which both exist while it is handed over,
-  // plus the edit's record of where each line starts.
-  return 2 * kLongestLine * sizeof(char16_t) + 8;
+  return ResultList::kBytesPerLine;
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -277,19 +240,18 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(wParam, lParam);
       return 0;
+    case WM_NOTIFY:
+      if (results_) {
+        if (const auto answer = results_->Notify(*reinterpret_cast<NMHDR*>(lParam))) return *answer;
+      }
+      break;
     case WM_CTLCOLORSTATIC: {
-      // Read-only edits ask here too: the memo keeps the colours of an edit.
       const auto dc = reinterpret_cast<HDC>(wParam);
       const auto control = reinterpret_cast<HWND>(lParam);
       if (control == Label6) {
         SetTextColor(dc, RGB(0, 0, 255));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-      }
-      if (control == Memo1) {
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
       }
       break;
     }

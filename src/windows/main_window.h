@@ -20,6 +20,7 @@
 #include "controls.h"
 #include "core/draw.h"
 #include "core/random.h"
+#include "result_list.h"
 #include "system_calls.h"
 
 namespace floordraw::windows_app {
@@ -53,6 +54,7 @@ class TForm1 final : private DrawWindow {
   HWND Label5 = nullptr;
   HWND Label6 = nullptr;
   HWND Memo1 = nullptr;
+  const ResultList& Results() const { return *results_; }
 
   void Button1Click();
   void FormCreate();
@@ -80,6 +82,7 @@ class TForm1 final : private DrawWindow {
   Font linkFont_;
   RandomSource* random_;
   std::optional<SplitMixSource> generator_;
+  std::optional<ResultList> results_;  // Memo1
   std::optional<BackgroundDraw> background_;
   bool closePending_ = false;  // asked to close during a draw
 };

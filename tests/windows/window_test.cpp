@@ -136,17 +136,21 @@ struct Shown {
   }
 };
 
-void PressKey(TForm1& form, WORD key, bool shift = false) {
+// The key, with VK_SHIFT or VK_CONTROL held if given.
+void PressKey(TForm1& form, WORD key, BYTE held = 0) {
   BYTE keys[256];
   GetKeyboardState(keys);
-  const BYTE before = keys[VK_SHIFT];
-  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  const BYTE shift = keys[VK_SHIFT];
+  const BYTE control = keys[VK_CONTROL];
+  keys[VK_SHIFT] = held == VK_SHIFT ? 0x80 : 0;
+  keys[VK_CONTROL] = held == VK_CONTROL ? 0x80 : 0;
   SetKeyboardState(keys);
   const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
   PostMessageW(GetFocus(), WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
   PostMessageW(GetFocus(), WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
   Pump(form);
-  keys[VK_SHIFT] = before;
+  keys[VK_SHIFT] = shift;
+  keys[VK_CONTROL] = control;
   SetKeyboardState(keys);
 }
 
@@ -168,21 +172,83 @@ void Click(TForm1& form) {
   Pump(form);
 }
 
-// The floors listed in the memo; empty when a line is not a result line.
-std::vector<long long> ResultFloors(HWND memo) {
-  const std::wstring text = Text(memo);
+// ---- reading the result list as its user sees it ---------------------------
+
+int LineCount(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::wstring Line(HWND list, int row) {
+  wchar_t buffer[64] = {};
+  LVITEMW item{};
+  item.pszText = buffer;
+  item.cchTextMax = 64;
+  const auto length = static_cast<std::size_t>(SendMessageW(
+      list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+  return std::wstring(item.pszText, length);
+}
+
+// The floors listed; empty when a line is not a result line.
+std::vector<long long> ResultFloors(HWND list) {
   const std::wstring prefix = L"幸运楼层：";
   std::vector<long long> floors;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find(L"\r\n", at);
-    if (end == std::wstring::npos || text.compare(at, prefix.size(), prefix) != 0) return {};
-    const std::wstring number = text.substr(at + prefix.size(), end - at - prefix.size());
+  for (int row = 0, rows = LineCount(list); row < rows; ++row) {
+    const std::wstring line = Line(list, row);
+    if (!line.starts_with(prefix)) return {};
+    const std::wstring number = line.substr(prefix.size());
     if (number.empty() || number.find_first_not_of(L"-0123456789") != std::wstring::npos) return {};
     floors.push_back(std::stoll(number));
-    at = end + 2;
   }
   return floors;
+}
+
+void Select(HWND list, int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+int SelectedCount(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
+}
+
+// The list keeps its scroll bar whether or not its lines fit, as the memo did.
+bool ScrollBarShown(HWND list) {
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  return (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0 &&
+         GetScrollBarInfo(list, OBJID_VSCROLL, &bar) &&
+         (bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)) == 0;
+}
+
+void SetClipboardText(HWND owner, const std::wstring& text) {
+  OpenClipboard(owner);
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return L"(clipboard busy)";
+  if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const wchar_t*>(GlobalLock(memory))) {
+      text = units;
+      GlobalUnlock(memory);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
 }
 
 RECT ClientRectOf(HWND control) {
@@ -276,9 +342,6 @@ void ControlsLaidOut() {
   SendMessageW(f.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                reinterpret_cast<LPARAM>(f.Label6));
   EXPECT(GetTextColor(dc) == RGB(0, 0, 255));
-  SendMessageW(f.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-               reinterpret_cast<LPARAM>(f.Memo1));
-  EXPECT(GetBkColor(dc) == GetSysColor(COLOR_WINDOW));  // read-only, yet white like an edit
   DeleteDC(dc);
 }
 
@@ -306,7 +369,7 @@ void ScaledOnceForADenserScreen() {
          label.bottom - label.top == zero.cy);
 }
 
-void FieldsAndMemoStyles() {
+void FieldsAndResultListStyles() {
   Shown shown;
   TForm1& f = *shown.form;
   for (HWND edit : {f.Edit1, f.Edit2, f.Edit3}) {
@@ -315,11 +378,29 @@ void FieldsAndMemoStyles() {
     EXPECT(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) > 0x7FFF0000);
     EXPECT(Text(edit).empty());
   }
-  EXPECT(HasStyle(f.Memo1, ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_TABSTOP));
-  EXPECT(!HasStyle(f.Memo1, ES_AUTOHSCROLL));  // word wrap
+  wchar_t className[32] = {};
+  GetClassNameW(f.Memo1, className, 32);
+  EXPECT_TEXT(className, WC_LISTVIEWW);
+  EXPECT(HasStyle(
+      f.Memo1, WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS));
+  EXPECT(!HasStyle(f.Memo1, LVS_SINGLESEL));
   EXPECT(!HasStyle(f.Memo1, WS_HSCROLL));
-  EXPECT(static_cast<DWORD>(SendMessageW(f.Memo1, EM_GETLIMITTEXT, 0, 0)) > 0x7FFF0000);
-  EXPECT(Text(f.Memo1).empty());
+  EXPECT((GetWindowLongPtrW(f.Memo1, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0);
+  const auto extended = SendMessageW(f.Memo1, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+  EXPECT((extended & LVS_EX_FULLROWSELECT) != 0);
+  EXPECT((extended & (LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES)) == 0);
+  EXPECT(SendMessageW(f.Memo1, LVM_GETIMAGELIST, LVSIL_SMALL, 0) == 0);
+  // One column across the field, up to the scroll bar.
+  RECT client;
+  GetClientRect(f.Memo1, &client);
+  EXPECT(SendMessageW(f.Memo1, LVM_GETCOLUMNWIDTH, 0, 0) == client.right);
+  LVCOLUMNW second{};
+  second.mask = LVCF_WIDTH;
+  EXPECT(!SendMessageW(f.Memo1, LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&second)));
+  EXPECT(ScrollBarShown(f.Memo1));
+  EXPECT(static_cast<COLORREF>(SendMessageW(f.Memo1, LVM_GETBKCOLOR, 0, 0)) ==
+         GetSysColor(COLOR_WINDOW));
+  EXPECT(LineCount(f.Memo1) == 0);
   EXPECT(GetFocus() == f.Edit1);
 }
 
@@ -357,13 +438,30 @@ void DrawListsDistinctFloorsAndReplacesTheLast() {
   EXPECT(first.size() == 5);
   EXPECT(std::set<long long>(first.begin(), first.end()).size() == first.size());
   for (const long long floor : first) EXPECT(floor >= 1 && floor <= 100);
+  EXPECT(ScrollBarShown(f.Memo1));
+
+  // A reader with a short buffer gets the line cut short, and nothing past it.
+  wchar_t buffer[8];
+  std::fill(std::begin(buffer), std::end(buffer), L'#');
+  LVITEMW item{};
+  item.pszText = buffer;
+  item.cchTextMax = 4;
+  SendMessageW(f.Memo1, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_TEXT(std::wstring(item.pszText), L"幸运楼");
+  EXPECT(item.pszText != buffer || std::wstring(buffer + 4, 4) == L"####");
+
+  Fill(f, L"1", L"1000", L"200");  // more lines than fit
+  Click(f);
+  EXPECT(ResultFloors(f.Memo1).size() == 200);
+  EXPECT(ScrollBarShown(f.Memo1));
 
   Fill(f, L"-5", L"-1", L"4");
   Click(f);
   const std::vector<long long> second = ResultFloors(f.Memo1);
-  EXPECT(second.size() == 4);  // the first draw's lines are gone
+  EXPECT(second.size() == 4);  // the last draw's lines are gone
   EXPECT(std::set<long long>(second.begin(), second.end()).size() == second.size());
   for (const long long floor : second) EXPECT(floor >= -5 && floor <= -1);
+  EXPECT(ScrollBarShown(f.Memo1));
   EXPECT(shown.recorder.boxes.empty());
 }
 
@@ -393,8 +491,8 @@ void MessageBoxesOwnedByTheWindow() {
     EXPECT_TEXT(box.caption, c.caption);
     EXPECT(box.style == c.style);
     EXPECT(box.owner == f.Handle());
+    EXPECT(LineCount(f.Memo1) == (c.keepsLines ? 2 : 0));
     EXPECT(ResultFloors(f.Memo1).size() == (c.keepsLines ? 2u : 0u));
-    EXPECT(c.keepsLines || Text(f.Memo1).empty());
   }
 }
 
@@ -423,7 +521,7 @@ void FailuresEndInTheErrorBoxAndTheWindowCarriesOn() {
     EXPECT_TEXT(box.caption, L"Floordraw");
     EXPECT(box.style == 0x10);
     EXPECT(box.owner == GetActiveWindow() && box.owner == f.Handle());
-    EXPECT(Text(f.Memo1).empty());
+    EXPECT(LineCount(f.Memo1) == 0);
     EXPECT(IsWindowEnabled(f.Handle()));
 
     Fill(f, L"1", L"10", L"3");
@@ -442,7 +540,7 @@ void KeyboardMovesAndClicksAsOnAForm() {
     EXPECT(GetFocus() == order[i]);
   }
   for (std::size_t i = std::size(order) - 1; i-- > 0;) {
-    PressKey(f, VK_TAB, true);
+    PressKey(f, VK_TAB, VK_SHIFT);
     EXPECT(GetFocus() == order[i]);
   }
 
@@ -451,7 +549,7 @@ void KeyboardMovesAndClicksAsOnAForm() {
     SetFocus(field);
     PressKey(f, VK_RETURN);
     PressKey(f, VK_ESCAPE);
-    EXPECT(Text(f.Memo1).empty());
+    EXPECT(LineCount(f.Memo1) == 0);
     EXPECT(GetFocus() == field);
   }
   EXPECT(IsWindowVisible(f.Handle()));
@@ -770,7 +868,7 @@ void CancellingALongDrawLeavesTheListEmpty() {
     EXPECT_TEXT(during.font.lfFaceName, L"Tahoma");
     EXPECT(during.font.lfHeight == -11);
 
-    EXPECT(Text(f.Memo1).empty());
+    EXPECT(LineCount(f.Memo1) == 0);
     EXPECT(slow.Calls() < 1000000);
     EXPECT(ProgressOf(f.Handle()) == nullptr);
     // Usable at once: active again, and the next draw lists its lines.
@@ -820,11 +918,197 @@ void FailureOnTheWorkerEndsInTheErrorBox() {
     EXPECT_TEXT(shown.recorder.boxes[0].text, L"Out of memory.");
     EXPECT(shown.recorder.boxes[0].owner == f.Handle());
   }
-  EXPECT(Text(f.Memo1).empty());
+  EXPECT(LineCount(f.Memo1) == 0);
   EXPECT(IsWindowEnabled(f.Handle()));
   Fill(f, L"1", L"100", L"3");
   Click(f);
   EXPECT(ResultFloors(f.Memo1).size() == 3);
+}
+
+// Offsets 0, 1, 2, ... at full speed: from floor 1 the winners are 1, 2, 3, ...
+class Sequence final : public floordraw::RandomSource {
+ public:
+  std::uint32_t Below(std::uint64_t n) override { return static_cast<std::uint32_t>(next_++ % n); }
+
+ private:
+  std::uint64_t next_ = 0;
+};
+
+void MillionLinesListedAtOnce() {
+  Sequence sequence;
+  Shown shown({.random = &sequence});
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"1000000000", L"1000000");
+  const auto start = std::chrono::steady_clock::now();
+  Click(f);
+  std::printf("    10^6 lines drawn and listed in %lld ms\n", MillisecondsSince(start));
+  EXPECT(shown.recorder.boxes.empty());
+  EXPECT(LineCount(f.Memo1) == 1000000);
+  EXPECT(f.Results().LineCount() == 1000000);
+  // Every 9973rd line and both ends, as the list view reads them.
+  for (int row = 0; row < 1000000; row += row < 3 ? 1 : 9973) {
+    const std::wstring want = L"幸运楼层：" + std::to_wstring(row + 1);
+    if (Line(f.Memo1, row) != want) {
+      EXPECT_TEXT(Line(f.Memo1, row), want);
+      break;
+    }
+  }
+  EXPECT_TEXT(Line(f.Memo1, 999999), L"幸运楼层：1000000");
+  EXPECT(Line(f.Memo1, 1000000).empty());
+  EXPECT(ScrollBarShown(f.Memo1));
+
+  // All of them to the clipboard: 5 + digits + CR LF units a line.
+  SetFocus(f.Memo1);
+  auto step = std::chrono::steady_clock::now();
+  PressKey(f, 'A', VK_CONTROL);
+  std::printf("    Ctrl+A on 10^6 lines in %lld ms\n", MillisecondsSince(step));
+  step = std::chrono::steady_clock::now();
+  PressKey(f, 'C', VK_CONTROL);
+  std::printf("    Ctrl+C of 10^6 lines in %lld ms\n", MillisecondsSince(step));
+  std::size_t units = 0;
+  for (int floor = 1; floor <= 1000000; ++floor) units += 7 + std::to_wstring(floor).size();
+  const std::wstring copied = ClipboardText();
+  EXPECT(copied.size() == units);
+  EXPECT(copied.starts_with(L"幸运楼层：1\r\n幸运楼层：2\r\n"));
+  EXPECT(copied.ends_with(L"\r\n幸运楼层：1000000\r\n"));
+  // The next draw replaces them all.
+  Fill(f, L"1", L"100", L"3");
+  Click(f);
+  const std::vector<long long> floors = ResultFloors(f.Memo1);
+  EXPECT(LineCount(f.Memo1) == 3 && floors.size() == 3);
+  for (const long long floor : floors) EXPECT(floor >= 1 && floor <= 100);
+}
+
+void CtrlAThenCtrlCCopiesEveryLineInOrder() {
+  Shown shown;
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"1000000000", L"100000");
+  Click(f);
+  EXPECT(LineCount(f.Memo1) == 100000);
+  SetFocus(f.Memo1);
+  SetClipboardText(f.Handle(), L"before");
+  PressKey(f, 'C', VK_CONTROL);
+  EXPECT_TEXT(ClipboardText(), L"before");  // nothing selected, nothing copied
+
+  auto start = std::chrono::steady_clock::now();
+  PressKey(f, 'A', VK_CONTROL);
+  std::printf("    Ctrl+A on 10^5 lines in %lld ms\n", MillisecondsSince(start));
+  EXPECT(SelectedCount(f.Memo1) == 100000);
+  start = std::chrono::steady_clock::now();
+  PressKey(f, 'C', VK_CONTROL);
+  std::printf("    Ctrl+C of 10^5 lines in %lld ms\n", MillisecondsSince(start));
+  const std::wstring copied = ClipboardText();
+  const std::u16string all = f.Results().Text();
+  EXPECT(copied == std::wstring(all.begin(), all.end()));
+  // And it is what the list shows: one line per winner, each ended by CR LF.
+  std::vector<std::wstring> lines;
+  for (std::size_t at = 0, end; (end = copied.find(L"\r\n", at)) != std::wstring::npos;
+       at = end + 2)
+    lines.push_back(copied.substr(at, end - at));
+  EXPECT(lines.size() == 100000 && copied.ends_with(L"\r\n"));
+  for (std::size_t row = 0; row < lines.size(); row += 997) {
+    if (lines[row] != Line(f.Memo1, static_cast<int>(row))) {
+      EXPECT_TEXT(lines[row], Line(f.Memo1, static_cast<int>(row)));
+      break;
+    }
+  }
+  EXPECT(!lines.empty() && lines.back() == Line(f.Memo1, 99999));
+  EXPECT(GetFocus() == f.Memo1);
+  EXPECT(shown.recorder.boxes.empty());
+}
+
+// What the open context menu offered, read and answered while it is open.
+struct SeenMenu {
+  bool found = false;
+  std::vector<std::wstring> texts;
+  std::vector<bool> enabled;
+  RECT place{};
+  WPARAM answer = 0;  // the character typed into it; 0: Esc
+};
+SeenMenu seenMenu;
+
+BOOL CALLBACK ReadAndAnswerIfMenu(HWND window, LPARAM) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::wstring(name) != L"#32768" || !IsWindowVisible(window)) return TRUE;
+  const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    seenMenu.texts.push_back(text);
+    seenMenu.enabled.push_back(
+        (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0);
+  }
+  GetWindowRect(window, &seenMenu.place);
+  seenMenu.found = true;
+  if (seenMenu.answer != 0)
+    PostMessageW(window, WM_CHAR, seenMenu.answer, 1);
+  else
+    PostKey(window, VK_ESCAPE);
+  return FALSE;
+}
+
+void CALLBACK ReadAndAnswerMenu(HWND, UINT, UINT_PTR, DWORD) {
+  if (!seenMenu.found) EnumThreadWindows(GetCurrentThreadId(), ReadAndAnswerIfMenu, 0);
+}
+
+// Opens the list's context menu at `where` (-1: from the keyboard) and types
+// `answer` into it; returns once the menu has closed.
+SeenMenu ContextMenu(TForm1& form, LPARAM where, wchar_t answer) {
+  seenMenu = {};
+  seenMenu.answer = answer;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadAndAnswerMenu);
+  SendMessageW(form.Memo1, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.Memo1), where);
+  KillTimer(nullptr, timer);
+  Pump(form);
+  return seenMenu;
+}
+
+bool Inside(const RECT& outer, POINT point) {
+  return point.x >= outer.left && point.x < outer.right && point.y >= outer.top &&
+         point.y < outer.bottom;
+}
+
+void ContextMenuCopiesAndSelectsAll() {
+  Shown shown;
+  TForm1& f = *shown.form;
+  RECT list;
+  GetWindowRect(f.Memo1, &list);
+  const POINT centre{(list.left + list.right) / 2, (list.top + list.bottom) / 2};
+
+  // Nothing to copy or select yet.
+  SeenMenu menu = ContextMenu(f, MAKELPARAM(centre.x, centre.y), 0);
+  EXPECT(menu.found);
+  EXPECT(menu.texts == (std::vector<std::wstring>{L"复制(&C)", L"全选(&A)"}));
+  EXPECT(menu.enabled == (std::vector<bool>{false, false}));
+
+  Fill(f, L"1", L"1000", L"20");
+  Click(f);
+  SetFocus(f.Memo1);
+  for (const int row : {13, 2, 7}) Select(f.Memo1, row);
+  const std::wstring picked =
+      Line(f.Memo1, 2) + L"\r\n" + Line(f.Memo1, 7) + L"\r\n" + Line(f.Memo1, 13) + L"\r\n";
+  const std::u16string selected = f.Results().SelectedText();
+  EXPECT_TEXT(std::wstring(selected.begin(), selected.end()), picked);
+  SetClipboardText(f.Handle(), L"before");
+  menu = ContextMenu(f, MAKELPARAM(centre.x, centre.y), L'c');
+  EXPECT(menu.found);
+  EXPECT(menu.enabled == (std::vector<bool>{true, true}));
+  EXPECT(menu.place.left == centre.x && menu.place.top == centre.y);
+  EXPECT_TEXT(ClipboardText(), picked);
+  EXPECT(SelectedCount(f.Memo1) == 3);
+
+  // From the keyboard: by the focused line, the last one picked.
+  menu = ContextMenu(f, -1, L'a');
+  EXPECT(menu.found);
+  RECT line{};
+  line.left = LVIR_BOUNDS;
+  SendMessageW(f.Memo1, LVM_GETITEMRECT, 7, reinterpret_cast<LPARAM>(&line));
+  MapWindowPoints(f.Memo1, nullptr, reinterpret_cast<POINT*>(&line), 2);
+  EXPECT(Inside(list, {menu.place.left, menu.place.top}));
+  EXPECT(menu.place.top == line.bottom);
+  EXPECT(SelectedCount(f.Memo1) == 20);
+  EXPECT(shown.recorder.boxes.empty());
 }
 
 // Through the program's own entry and message loop.
@@ -915,7 +1199,7 @@ int main(int argc, char** argv) {
       {"window frame and place", WindowFrameAndPlace},
       {"controls laid out", ControlsLaidOut},
       {"scaled once for a denser screen", ScaledOnceForADenserScreen},
-      {"fields and memo styles", FieldsAndMemoStyles},
+      {"fields and result list styles", FieldsAndResultListStyles},
       {"typing takes digits only, paste takes all", TypingTakesDigitsOnlyButPasteTakesAll},
       {"draw lists distinct floors", DrawListsDistinctFloorsAndReplacesTheLast},
       {"message boxes owned by the window", MessageBoxesOwnedByTheWindow},
@@ -928,6 +1212,9 @@ int main(int argc, char** argv) {
       {"cancelling a long draw", CancellingALongDrawLeavesTheListEmpty},
       {"short draw shows no progress", ShortDrawShowsNoProgress},
       {"failure on the worker", FailureOnTheWorkerEndsInTheErrorBox},
+      {"a million lines listed at once", MillionLinesListedAtOnce},
+      {"Ctrl+A, Ctrl+C copies every line in order", CtrlAThenCtrlCCopiesEveryLineInOrder},
+      {"context menu copies and selects all", ContextMenuCopiesAndSelectsAll},
       {"quitting during a draw", QuittingDuringADrawEndsTheProgramAtOnce},
       {"seed", SeedIsTheLowWordOfThePerformanceCounter},
       {"available memory", AvailableMemoryIsAShareOfTheMachine},

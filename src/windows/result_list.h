@@ -1,0 +1,68 @@
+// The result list: a virtual list view over the winners that formats each
+// line only when it is shown or copied, so a million lines cost a few bytes
+// each and are listed at once, where an edit control would lay out their
+// text for tens of seconds.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "system_calls.h"
+
+namespace floordraw::windows_app {
+
+class ResultList final {
+ public:
+  // Made at the place and with the id in `place`, next in the parent's tab
+  // order. Failures of copying end in the error box shown through `calls`,
+  // which must outlive the list.
+  ResultList(HWND parent, ControlArgs place, const Scale& scale, HFONT font,
+             const SystemCalls& calls);
+  ResultList(const ResultList&) = delete;
+  ResultList& operator=(const ResultList&) = delete;
+
+  HWND Handle() const { return handle_; }
+
+  void Clear();
+  // All or none: on a failure the list is left as it was.
+  void Append(std::span<const std::int32_t> winners);
+  std::size_t LineCount() const { return winners_.size(); }
+  // The lines as the user copies them: one per winner, in draw order, each
+  // ended by CR LF.
+  std::u16string Text() const;
+  std::u16string SelectedText() const;
+  void CopySelection() const;
+  void SelectAll();
+
+  // The parent's share of the list's WM_NOTIFY: the answer, or nothing when
+  // the notice came from another control.
+  std::optional<LRESULT> Notify(NMHDR& header);
+
+  // Bytes for each line: the winner here, the list view's selection record,
+  // and the old block while the winners grow into a new one.
+  static constexpr std::uint64_t kBytesPerLine = sizeof(std::int32_t) + 8 + sizeof(std::int32_t);
+
+ private:
+  static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR self);
+  void ShowContextMenu(LPARAM where);
+  void KeepScrollBar() const;
+  // Calls `visit` with each selected row, in line order.
+  template <typename Visit>
+  void ForEachSelected(Visit visit) const;
+
+  HWND handle_ = nullptr;
+  const SystemCalls& calls_;
+  std::vector<std::int32_t> winners_;
+  std::u16string line_;  // the line the list view is reading, kept between requests
+};
+
+}  // namespace floordraw::windows_app
