@@ -87,37 +87,21 @@ TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
     SetWindowLongPtrW(Label6, GWLP_ID, kLabel6);
 
     // ES_NUMBER refuses typed non-digits only; a paste goes in whole.
-    const DWORD field = WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER;
-    Edit1 = Unlimited(CreateControl(handle_,
-                                    {.className = L"EDIT",
-                                     .style = field,
-                                     .exStyle = WS_EX_CLIENTEDGE,
-                                     .left = 72,
-                                     .top = 16,
-                                     .width = 45,
-                                     .height = 21,
-                                     .id = kEdit1},
-                                    scale, font));
-    Edit2 = Unlimited(CreateControl(handle_,
-                                    {.className = L"EDIT",
-                                     .style = field,
-                                     .exStyle = WS_EX_CLIENTEDGE,
-                                     .left = 208,
-                                     .top = 16,
-                                     .width = 45,
-                                     .height = 21,
-                                     .id = kEdit2},
-                                    scale, font));
-    Edit3 = Unlimited(CreateControl(handle_,
-                                    {.className = L"EDIT",
-                                     .style = field,
-                                     .exStyle = WS_EX_CLIENTEDGE,
-                                     .left = 344,
-                                     .top = 16,
-                                     .width = 45,
-                                     .height = 21,
-                                     .id = kEdit3},
-                                    scale, font));
+    const auto field = [&](int left, int id) {
+      return Unlimited(CreateControl(handle_,
+                                     {.className = L"EDIT",
+                                      .style = WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER,
+                                      .exStyle = WS_EX_CLIENTEDGE,
+                                      .left = left,
+                                      .top = 16,
+                                      .width = 45,
+                                      .height = 21,
+                                      .id = id},
+                                     scale, font));
+    };
+    Edit1 = field(72, kEdit1);
+    Edit2 = field(208, kEdit2);
+    Edit3 = field(344, kEdit3);
     Button1 = CreateControl(handle_,
                             {.className = L"BUTTON",
                              .text = ToWide(texts::kStartButton).c_str(),
