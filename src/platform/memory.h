@@ -7,9 +7,9 @@
 
 namespace floordraw::platform {
 
-// Three quarters of what the system, this process's cgroup and its address
-// space limit can still give: the rest stays for the desktop, so a large draw
-// never pushes the machine into swap.
+// Three quarters of what the system, every cgroup from this process's own up
+// to the root, and its address space limit can still give: the rest stays for
+// the desktop, so a large draw never pushes the machine into swap.
 std::uint64_t AvailableMemoryBytes();
 
 }  // namespace floordraw::platform

@@ -1,21 +1,33 @@
+#include "memory_linux.h"
+
 #include <sys/resource.h>
 
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
-#include <limits>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "memory.h"
 
 namespace floordraw::platform {
 
+namespace detail {
+
 namespace {
 
-constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
+std::uint64_t ReadNumber(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::uint64_t value = 0;
+  if (in >> value) return value;
+  return kNoLimit;  // missing, or "max"
+}
 
-std::uint64_t MeminfoAvailable() {
-  std::ifstream in("/proc/meminfo");
+}  // namespace
+
+std::uint64_t MeminfoAvailable(const std::filesystem::path& meminfo) {
+  std::ifstream in(meminfo);
   std::string key;
   std::uint64_t kib = 0;
   std::string unit;
@@ -23,37 +35,50 @@ std::uint64_t MeminfoAvailable() {
     std::getline(in, unit);
     if (key == "MemAvailable:") return kib * 1024;
   }
-  return kUnknown;
+  return kNoLimit;
 }
 
-std::uint64_t ReadNumber(const std::string& path) {
-  std::ifstream in(path);
-  std::uint64_t value = 0;
-  if (in >> value) return value;
-  return kUnknown;  // missing, or "max"
-}
-
-// The room left under the cgroup v2 limit of this process, if any.
-std::uint64_t CgroupAvailable() {
-  std::ifstream in("/proc/self/cgroup");
+std::uint64_t CgroupRoom(std::string_view proc_self_cgroup,
+                         const std::filesystem::path& mount_root) {
+  std::istringstream lines{std::string(proc_self_cgroup)};
   std::string line;
   std::string group;
-  while (std::getline(in, line)) {
-    if (line.rfind("0::", 0) == 0) group = line.substr(3);
+  bool found = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("0::", 0) == 0) {
+      group = line.substr(3);
+      found = true;
+    }
   }
-  std::uint64_t room = kUnknown;
-  for (const std::string& dir : {"/sys/fs/cgroup" + group, std::string("/sys/fs/cgroup")}) {
-    const std::uint64_t max = ReadNumber(dir + "/memory.max");
-    const std::uint64_t current = ReadNumber(dir + "/memory.current");
-    if (max != kUnknown && current != kUnknown)
+  if (!found) return kNoLimit;  // no cgroup v2 membership, so no v2 limit
+
+  // Any level may hold the limit that binds: a parent slice's limit is
+  // shared by everything below it.
+  std::uint64_t room = kNoLimit;
+  std::filesystem::path dir = mount_root;
+  const std::filesystem::path relative = std::filesystem::path(group).relative_path();
+  auto step = relative.begin();
+  while (true) {
+    const std::uint64_t max = ReadNumber(dir / "memory.max");
+    const std::uint64_t current = ReadNumber(dir / "memory.current");
+    if (max != kNoLimit && current != kNoLimit)
       room = std::min(room, max > current ? max - current : 0);
+    // ".." names a cgroup outside this namespace's view, which is not
+    // mounted here; stop rather than read a stranger's files.
+    while (step != relative.end() && (step->empty() || *step == ".")) ++step;
+    if (step == relative.end() || *step == "..") break;
+    dir /= *step++;
   }
   return room;
 }
 
+}  // namespace detail
+
+namespace {
+
 std::uint64_t AddressSpaceAvailable() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnknown;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return detail::kNoLimit;
   std::ifstream in("/proc/self/statm");
   std::uint64_t pages = 0;
   in >> pages;
@@ -61,12 +86,18 @@ std::uint64_t AddressSpaceAvailable() {
   return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
 }
 
+std::uint64_t CgroupAvailable() {
+  std::ifstream in("/proc/self/cgroup");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return detail::CgroupRoom(text, "/sys/fs/cgroup");
+}
+
 }  // namespace
 
 std::uint64_t AvailableMemoryBytes() {
-  const std::uint64_t room =
-      std::min({MeminfoAvailable(), CgroupAvailable(), AddressSpaceAvailable()});
-  return room == kUnknown ? room : room / 4 * 3;
+  const std::uint64_t room = std::min(
+      {detail::MeminfoAvailable("/proc/meminfo"), CgroupAvailable(), AddressSpaceAvailable()});
+  return room == detail::kNoLimit ? room : room / 4 * 3;
 }
 
 }  // namespace floordraw::platform

@@ -5,24 +5,179 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "platform/memory_linux.h"
 
 namespace floordraw::platform {
 namespace {
 
-std::uint64_t MemTotal() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  std::uint64_t kib = 0;
-  in >> key >> kib;
-  return kib * 1024;
+namespace fs = std::filesystem;
+using detail::kNoLimit;
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+class FakeTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "floordraw-memory-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+
+  fs::path root_;
+};
+
+using Meminfo = FakeTree;
+
+TEST_F(Meminfo, ReadsMemAvailableInBytes) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"free and available differ",
+       "MemTotal:       16000000 kB\nMemFree:         2000000 kB\n"
+       "MemAvailable:    8000000 kB\nBuffers:          100000 kB\n",
+       std::uint64_t{8000000} * 1024},
+      {"kernel without MemAvailable", "MemTotal: 16000000 kB\nMemFree: 2000000 kB\n", kNoLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = root_ / "meminfo";
+    Write(file, c.text);
+    EXPECT_EQ(detail::MeminfoAvailable(file), c.bytes);
+  }
 }
 
-TEST(AvailableMemory, LeavesRoomBelowWhatTheMachineHas) {
+using CgroupWalk = FakeTree;
+
+TEST_F(CgroupWalk, TakesTheTightestRoomFromLeafToMountRoot) {
+  // A null text leaves that file out.
+  struct Level {
+    const char* dir;  // below the case folder; the mount root is "cg"
+    const char* max;
+    const char* current;
+  };
+  struct Case {
+    const char* name;
+    const char* proc_self_cgroup;
+    std::vector<Level> levels;
+    std::uint64_t room;
+  };
+  const Case cases[] = {
+      {"no limits anywhere",
+       "0::/user.slice/app.scope\n",
+       {{"cg/user.slice", "max\n", "500\n"}, {"cg/user.slice/app.scope", "max\n", "100\n"}},
+       kNoLimit},
+      {"limit only at the leaf, v1 lines beside the v2 one",
+       "4:memory:/decoy\n0::/user.slice/app.scope\n1:cpu:/\n",
+       {{"cg/decoy", "1\n", "0\n"},
+        {"cg/user.slice", "max\n", "500\n"},
+        {"cg/user.slice/app.scope", "1000\n", "400\n"}},
+       600},
+      {"parent tighter than the leaf",
+       "0::/a/b/c\n",
+       {{"cg/a", "500\n", "300\n"}, {"cg/a/b", "max\n", "300\n"}, {"cg/a/b/c", "10000\n", "100\n"}},
+       200},
+      {"leaf tighter than a parent",
+       "0::/a/b\n",
+       {{"cg/a", "5000\n", "300\n"}, {"cg/a/b", "1000\n", "100\n"}},
+       900},
+      {"max at the leaf under a limited grandparent",
+       "0::/a/b/c\n",
+       {{"cg/a", "2000\n", "1500\n"}, {"cg/a/b", "max\n", "1500\n"}, {"cg/a/b/c", "max\n", "10\n"}},
+       500},
+      {"current above max",
+       "0::/a/b\n",
+       {{"cg/a", "100000\n", "2000\n"}, {"cg/a/b", "1000\n", "1500\n"}},
+       0},
+      {"memory.max missing at some levels",
+       "0::/a/b/c\n",
+       {{"cg/a/x", nullptr, nullptr}, {"cg/a/b", "800\n", "100\n"}, {"cg/a/b/c", nullptr, "50\n"}},
+       700},
+      {"cgroup path not mounted here, as in a container sharing the host's view",
+       "0::/docker/abc\n",
+       {{"cg", "2000\n", "500\n"}},
+       1500},
+      {"process in the root cgroup",
+       "0::/\n",
+       {{"cg", "900\n", "100\n"}, {"cg/x", "1\n", "0\n"}},
+       800},
+      {"no cgroup v2 line", "4:memory:/\n1:cpu:/\n", {{"cg", "900\n", "100\n"}}, kNoLimit},
+      {"path leaving the namespace",
+       "0::/../sibling\n",
+       {{"cg", "900\n", "100\n"}, {"sibling", "1\n", "0\n"}},
+       800},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root_ / std::to_string(index++);
+    fs::create_directories(folder / "cg");
+    for (const Level& level : c.levels) {
+      fs::create_directories(folder / level.dir);
+      if (level.max != nullptr) Write(folder / level.dir / "memory.max", level.max);
+      if (level.current != nullptr) Write(folder / level.dir / "memory.current", level.current);
+    }
+    EXPECT_EQ(detail::CgroupRoom(c.proc_self_cgroup, folder / "cg"), c.room);
+  }
+}
+
+std::uint64_t ReadFirstNumber(const std::string& path) {
+  std::ifstream in(path);
+  std::uint64_t value = 0;
+  return in >> value ? value : kNoLimit;
+}
+
+// Worked out apart from the probe, straight from the files it should use.
+std::uint64_t ExpectedAvailable() {
+  std::uint64_t room = kNoLimit;
+  std::ifstream meminfo("/proc/meminfo");
+  for (std::string line; std::getline(meminfo, line);) {
+    if (line.rfind("MemAvailable:", 0) == 0) room = std::stoull(line.substr(13)) * 1024;
+  }
+  std::ifstream cgroup("/proc/self/cgroup");
+  for (std::string line; std::getline(cgroup, line);) {
+    if (line.rfind("0::", 0) != 0) continue;
+    std::string dir = "/sys/fs/cgroup" + line.substr(3);
+    while (dir.back() == '/') dir.pop_back();
+    while (true) {
+      const std::uint64_t max = ReadFirstNumber(dir + "/memory.max");
+      const std::uint64_t current = ReadFirstNumber(dir + "/memory.current");
+      if (max != kNoLimit && current != kNoLimit)
+        room = std::min(room, max - std::min(max, current));
+      if (dir == "/sys/fs/cgroup") break;
+      dir.erase(dir.rfind('/'));
+    }
+  }
+  return room / 4 * 3;
+}
+
+TEST(AvailableMemory, MatchesThreeQuartersOfWhatTheSystemAndCgroupsLeave) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+  if (limit.rlim_cur != RLIM_INFINITY) GTEST_SKIP() << "an address-space limit is set";
+  // Memory moves between reads, so the probe must land between two readings
+  // taken either side of it, give or take a little.
+  const std::uint64_t before = ExpectedAvailable();
   const std::uint64_t available = AvailableMemoryBytes();
-  EXPECT_GT(available, 0u);
-  EXPECT_LT(available, MemTotal());
+  const std::uint64_t after = ExpectedAvailable();
+  const std::uint64_t slack = 32 * kMiB;
+  EXPECT_GE(available, std::min(before, after) - std::min(std::min(before, after), slack));
+  EXPECT_LE(available, std::max(before, after) + slack);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -45,10 +200,10 @@ TEST(AvailableMemory, HonoursTheAddressSpaceLimit) {
     std::uint64_t pages = 0;
     statm >> pages;
     const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    const rlimit limit{used + (std::uint64_t{256} << 20), used + (std::uint64_t{256} << 20)};
+    const rlimit limit{used + 256 * kMiB, used + 256 * kMiB};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     const std::uint64_t available = AvailableMemoryBytes();
-    _exit(available <= (std::uint64_t{192} << 20) && available > (std::uint64_t{64} << 20) ? 0 : 1);
+    _exit(available <= 192 * kMiB && available > 64 * kMiB ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
