@@ -12,4 +12,10 @@ namespace floordraw::platform {
 // the desktop, so a large draw never pushes the machine into swap.
 std::uint64_t AvailableMemoryBytes();
 
+// A 32-bit program cannot address one block of 2^31 bytes however much memory
+// is free, so storage larger than this must be refused before it is asked for.
+constexpr std::uint64_t LargestBlockBytes() {
+  return static_cast<std::uint64_t>(PTRDIFF_MAX);
+}
+
 }  // namespace floordraw::platform
