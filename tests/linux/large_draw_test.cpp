@@ -16,6 +16,7 @@
 #include "slow_random.h"
 
 using floordraw::linux_app::TForm1;
+using floordraw::testing::SlowRandom;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  SlowRandom slow;
+  floordraw::testing::SlowRandom slow;
   floordraw::linux_app::TForm1 form(floordraw::linux_app::TForm1Seams{&slow});
   form.show();
   form.Edit1->setText("1");

@@ -2,14 +2,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "core/random.h"
 
+namespace floordraw::testing {
+
 // Offsets 0, 1, 2, ... (so every candidate wins), with a pause every 64th
 // request: a draw of many winners lasts seconds, yet reaches its next
 // progress report within a few tens of milliseconds.
-class SlowRandom final : public floordraw::RandomSource {
+class SlowRandom final : public RandomSource {
  public:
   std::uint32_t Below(std::uint64_t n) override {
     const std::uint64_t i = calls_++;
@@ -21,3 +24,5 @@ class SlowRandom final : public floordraw::RandomSource {
  private:
   std::atomic<std::uint64_t> calls_ = 0;
 };
+
+}  // namespace floordraw::testing

@@ -1,0 +1,155 @@
+// Starting and ending: the program as a process, a failed start-up, and the
+// platform figures read at start-up and before each draw.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "application.h"
+#include "core/errors.h"
+#include "harness.h"
+#include "platform/memory.h"
+#include "platform/seed.h"
+
+namespace floordraw::windows_tests {
+namespace {
+
+using windows_app::RunApplication;
+
+WINDOW_TEST("start-up failure") {
+  Recorder recorder;
+  const int code =
+      RunApplication([]() -> std::unique_ptr<TForm1> { throw floordraw::EOutOfMemory(); },
+                     SW_SHOWNORMAL, recorder.Calls());
+  EXPECT(code == 1);
+  EXPECT(recorder.boxes.size() == 1);
+  if (recorder.boxes.size() == 1) {
+    const Box& box = recorder.boxes[0];
+    EXPECT(box.owner == nullptr);
+    EXPECT_TEXT(box.caption, L"Application Error");
+    EXPECT_TEXT(box.text,
+                L"Exception EOutOfMemory in module FloorDraw.Window-Tests.exe.\n"
+                L"Out of memory.");
+    EXPECT((box.style & 0xF0) == MB_ICONERROR);
+  }
+  EXPECT(floordraw::windows_app::Form1 == nullptr);
+}
+
+struct Started {
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;
+};
+
+BOOL CALLBACK FindProgramWindow(HWND window, LPARAM data) {
+  auto* started = reinterpret_cast<Started*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (pid == started->process.dwProcessId && std::wstring(name) == L"TForm1" &&
+      IsWindowVisible(window)) {
+    started->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+Started Start(const std::wstring& program, std::optional<WORD> show) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (show) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = *show;
+  }
+  Started started;
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &started.process)) {
+    return started;
+  }
+  WaitForInputIdle(started.process.hProcess, 30000);
+  // A bound, not a measurement: a program that never shows its window fails here.
+  for (int tries = 0; tries < 600 && !started.window; ++tries) {
+    EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&started));
+    if (!started.window) Sleep(50);
+  }
+  return started;
+}
+
+DWORD CloseAndWait(Started& started) {
+  PostMessageW(started.window, WM_CLOSE, 0, 0);
+  DWORD code = 259;
+  if (WaitForSingleObject(started.process.hProcess, 30000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(started.process.hProcess, &code);
+  else
+    TerminateProcess(started.process.hProcess, 99);
+  CloseHandle(started.process.hThread);
+  CloseHandle(started.process.hProcess);
+  return code;
+}
+
+WINDOW_TEST("program show state and exit code") {
+  const std::wstring& program = ProgramPath();
+  const struct {
+    std::optional<WORD> show;
+    bool maximised, minimised;
+  } cases[] = {
+      {std::nullopt, false, false},
+      {SW_SHOWMAXIMIZED, true, false},
+      {SW_SHOWMINNOACTIVE, false, true},
+      {SW_HIDE, false, false},  // any other value: the normal state
+  };
+  for (const auto& c : cases) {
+    Started started = Start(program, c.show);
+    EXPECT(started.window != nullptr);
+    if (!started.window) {
+      if (started.process.hProcess) TerminateProcess(started.process.hProcess, 99);
+      continue;
+    }
+    EXPECT((IsZoomed(started.window) != 0) == c.maximised);
+    EXPECT((IsIconic(started.window) != 0) == c.minimised);
+    EXPECT(CloseAndWait(started) == 0);
+  }
+}
+
+WINDOW_TEST("seed") {
+  LARGE_INTEGER before, after;
+  QueryPerformanceCounter(&before);
+  const std::uint32_t seed = floordraw::platform::RandomSeed();
+  QueryPerformanceCounter(&after);
+  const auto low = static_cast<std::uint32_t>(before.QuadPart);
+  EXPECT(seed - low <= static_cast<std::uint32_t>(after.QuadPart) - low);
+}
+
+// Three quarters of the smaller of free physical memory and free address
+// space, worked out apart from the program; 0 when the system cannot say.
+std::uint64_t ShareOfFreeMemory() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return 0;
+  const std::uint64_t room = std::min(status.ullAvailPhys, status.ullAvailVirtual);
+  return room - room / 4;
+}
+
+WINDOW_TEST("available memory") {
+  const std::uint64_t before = ShareOfFreeMemory();
+  const std::uint64_t available = floordraw::platform::AvailableMemoryBytes();
+  const std::uint64_t after = ShareOfFreeMemory();
+  EXPECT(before > 0 && after > 0);
+  // Other processes allocate and free between the reads; a wrong share, or
+  // the wrong one of the two figures, is far outside this.
+  const std::uint64_t slack = std::max(before, after) / 32;
+  const std::uint64_t low = std::min(before, after) - std::min(std::min(before, after), slack);
+  const std::uint64_t high = std::max(before, after) + slack;
+  if (available < low || available > high)
+    std::printf("    got %llu, want %llu to %llu\n", static_cast<unsigned long long>(available),
+                static_cast<unsigned long long>(low), static_cast<unsigned long long>(high));
+  EXPECT(available >= low && available <= high);
+}
+
+}  // namespace
+}  // namespace floordraw::windows_tests
