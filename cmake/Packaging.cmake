@@ -1,12 +1,4 @@
 # Desktop integration (menu entry, icons, AppStream data) and the Debian package.
-if(NOT FLOORDRAW_BUILD_LINUX_APP)
-  return()
-endif()
-
-# The reverse of the maker's web address (https://quisbarn.com/). Fixed here rather than
-# derived from FLOORDRAW_WEB_ADDRESS: menus, software centres and users' settings key on
-# it, so it must not move when the link does.
-set(FLOORDRAW_APP_ID "com.quisbarn.floordraw")
 # The program's file name; Qt also gives it to X11 as the window class.
 set(FLOORDRAW_BINARY "floordraw")
 # What the window caption calls the version.
@@ -21,13 +13,6 @@ configure_file("${floordraw_packaging_dir}/floordraw.desktop.in"
                "${floordraw_generated_dir}/${FLOORDRAW_APP_ID}.desktop" @ONLY)
 configure_file("${floordraw_packaging_dir}/floordraw.metainfo.xml.in"
                "${floordraw_generated_dir}/${FLOORDRAW_APP_ID}.metainfo.xml" @ONLY)
-
-target_compile_definitions(floordraw PRIVATE FLOORDRAW_APP_ID="${FLOORDRAW_APP_ID}")
-
-# The tests are configured before this file: they read these at generation time.
-set_target_properties(floordraw PROPERTIES
-  FLOORDRAW_APP_ID "${FLOORDRAW_APP_ID}"
-  FLOORDRAW_DESKTOP_ENTRY "${floordraw_generated_dir}/${FLOORDRAW_APP_ID}.desktop")
 
 # Rendered from the one drawing, so the bitmap cannot drift from it.
 find_program(FLOORDRAW_RSVG_CONVERT rsvg-convert REQUIRED)

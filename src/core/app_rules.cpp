@@ -1,6 +1,39 @@
 #include "app_rules.h"
 
+#include <memory>
+#include <new>
+#include <typeinfo>
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+
+#include <cstdlib>
+#endif
+
+#include "errors.h"
+#include "texts.h"
+#include "utf.h"
+
 namespace floordraw {
+
+namespace {
+
+std::u16string_view FileName(std::u16string_view path) {
+  const auto slash = path.find_last_of(u"\\/");
+  return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::u16string TypeName(const std::type_info& type) {
+#if __has_include(<cxxabi.h>)
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> name(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  if (status == 0 && name) return FromUtf8(name.get());
+#endif
+  return FromUtf8(type.name());
+}
+
+}  // namespace
 
 std::u16string ErrorBoxText(std::u16string_view message) {
   std::u16string text(message);
@@ -8,37 +41,40 @@ std::u16string ErrorBoxText(std::u16string_view message) {
   return text;
 }
 
-char16_t ToLower(char16_t c) {
-  const auto in = [c](char16_t first, char16_t last) { return c >= first && c <= last; };
-  if (in(u'A', u'Z') || (in(0x00C0, 0x00DE) && c != 0x00D7) || in(0x0391, 0x03AB) ||
-      in(0x0410, 0x042F) || in(0xFF21, 0xFF3A)) {
-    return static_cast<char16_t>(c + 0x20);
-  }
-  if (in(0x0400, 0x040F)) return static_cast<char16_t>(c + 0x50);
-  if (c == 0x0386) return 0x03AC;
-  if (in(0x0388, 0x038A)) return static_cast<char16_t>(c + 0x25);
-  if (c == 0x038C) return 0x03CC;
-  if (in(0x038E, 0x038F)) return static_cast<char16_t>(c + 0x3F);
-  // Latin Extended-A pairs capitals on even code points, except in 0139-0148
-  // and 0179-017E where they sit on odd ones.
-  if (in(0x0100, 0x0137) || in(0x014A, 0x0177)) {
-    return (c & 1) == 0 ? static_cast<char16_t>(c + 1) : c;
-  }
-  if (in(0x0139, 0x0148) || in(0x0179, 0x017E)) {
-    return (c & 1) == 1 ? static_cast<char16_t>(c + 1) : c;
-  }
-  if (c == 0x0178) return 0x00FF;
-  return c;
+std::u16string ApplicationTitle(std::u16string_view executablePath, const LowerCase& lowerCase) {
+  std::u16string_view name = FileName(executablePath);
+  name = name.substr(0, name.find(u'.'));
+  if (name.empty()) return {};
+  // The first character whole, a surrogate pair included.
+  const std::size_t first = name.size() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF &&
+                                    name[1] >= 0xDC00 && name[1] <= 0xDFFF
+                                ? 2
+                                : 1;
+  return std::u16string(name.substr(0, first)) + lowerCase(name.substr(first));
 }
 
-std::u16string ApplicationTitle(std::u16string_view executablePath) {
-  const auto slash = executablePath.find_last_of(u"\\/");
-  std::u16string_view name =
-      slash == std::u16string_view::npos ? executablePath : executablePath.substr(slash + 1);
-  name = name.substr(0, name.find(u'.'));
-  std::u16string title(name);
-  for (std::size_t i = 1; i < title.size(); ++i) title[i] = ToLower(title[i]);
-  return title;
+FailureDescription DescribeFailure(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& e) {
+    return {FromUtf8(e.ClassName()), e.Message()};
+  } catch (const std::bad_alloc&) {
+    return {u"EOutOfMemory", std::u16string(texts::kOutOfMemory)};
+  } catch (const std::exception& e) {
+    return {TypeName(typeid(e)), FromUtf8(e.what())};
+  } catch (...) {
+    return {u"Exception", {}};
+  }
+}
+
+std::u16string ErrorBoxText(std::exception_ptr failure) {
+  return ErrorBoxText(DescribeFailure(failure).message);
+}
+
+std::u16string StartupFailureText(std::exception_ptr failure, std::u16string_view modulePath) {
+  const FailureDescription described = DescribeFailure(failure);
+  return u"Exception " + described.kind + u" in module " + std::u16string(FileName(modulePath)) +
+         u".\n" + ErrorBoxText(described.message);
 }
 
 }  // namespace floordraw

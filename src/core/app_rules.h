@@ -1,6 +1,8 @@
 // Rules of the application shell that both front-ends share.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,13 +12,26 @@ namespace floordraw {
 // and its last UTF-16 code unit lies above ".".
 std::u16string ErrorBoxText(std::u16string_view message);
 
+// The platform's own lower-case mapping of a text.
+using LowerCase = std::function<std::u16string(std::u16string_view)>;
+
 // The application title from the executable's path: the file name after the
 // last "\" or "/", cut at its first ".", every character after the first
-// lower-cased.
-std::u16string ApplicationTitle(std::u16string_view executablePath);
+// lower-cased by the platform's mapping, as the system's own programs do.
+std::u16string ApplicationTitle(std::u16string_view executablePath, const LowerCase& lowerCase);
 
-// Lower case of one UTF-16 code unit, for the scripts a file name is likely to
-// be written in (Latin, Greek, Cyrillic, full-width Latin); others are kept.
-char16_t ToLower(char16_t c);
+// A failure as the boxes name it: its kind and its message.
+struct FailureDescription {
+  std::u16string kind;
+  std::u16string message;
+};
+FailureDescription DescribeFailure(std::exception_ptr failure);
+
+// The error box's text for a failure that escaped a handler.
+std::u16string ErrorBoxText(std::exception_ptr failure);
+
+// The text of the "Application Error" box for a failure that escapes the
+// start-up: its kind, the module and its message.
+std::u16string StartupFailureText(std::exception_ptr failure, std::u16string_view modulePath);
 
 }  // namespace floordraw

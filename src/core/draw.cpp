@@ -7,7 +7,6 @@
 
 #include "errors.h"
 #include "membership.h"
-#include "texts.h"
 
 namespace floordraw {
 
@@ -72,15 +71,19 @@ bool DrawDense(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgress
 
 // Decides a round's undecided values by one pass over the winners in draw
 // order: a value met a second time is a repeat and is dropped, keeping the
-// rest in order. Returns how many were dropped.
-std::uint32_t Settle(std::uint32_t* values, std::uint32_t got, std::uint32_t end,
-                     const std::uint32_t* maybes, std::uint32_t count) {
+// rest in order. Returns how many were dropped; nothing when cancelled.
+template <class KeepGoing>
+std::optional<std::uint32_t> Settle(std::uint32_t* values, std::uint32_t got, std::uint32_t end,
+                                    const std::uint32_t* maybes, std::uint32_t count,
+                                    KeepGoing keepGoing) {
   detail::MaybeSet maybe(count);
   for (std::uint32_t i = 0; i < count; ++i) maybe.Add(maybes[i]);
   std::uint32_t kept = got;
   const detail::MaybeSet::Sieve sieve = maybe.Sifter();
   std::uint32_t hits[kBlock];
   for (std::uint32_t block = 0; block < end; block += kBlock) {
+    // A pass over ten million winners takes a while: a cancel must not wait for it.
+    if (block % kReportEvery == 0 && block > 0 && !keepGoing()) return std::nullopt;
     const std::uint32_t stop = std::min(end, block + kBlock);
     // Indices written unconditionally and kept on a hit: hits are rare and
     // unpredictable.
@@ -122,6 +125,11 @@ bool DrawSparse(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgres
   const auto start = static_cast<std::uint32_t>(plan.start);
   std::uint32_t got = 0;
   std::uint32_t sinceReport = 0;
+  std::uint64_t reported = 0;
+  const auto report = [&](std::uint64_t drawn) {
+    reported = drawn;
+    return !progress || progress->Continue(drawn, wanted);
+  };
   while (got < wanted) {
     const std::uint32_t need = wanted - got;
     std::uint32_t taken = 0;
@@ -144,13 +152,18 @@ bool DrawSparse(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgres
       sinceReport += n;
       if (sinceReport == kReportEvery) {
         sinceReport = 0;
-        if (progress && !progress->Continue(got + taken - undecided, wanted)) return false;
+        if (!report(got + taken - undecided)) return false;
       }
     }
-    if (undecided > 0) taken -= Settle(values, got, got + taken, maybes.get(), undecided);
+    if (undecided > 0) {
+      const auto dropped = Settle(values, got, got + taken, maybes.get(), undecided,
+                                  [&] { return report(reported); });
+      if (!dropped) return false;
+      taken -= *dropped;
+    }
     got += taken;
   }
-  return !progress || progress->Continue(wanted, wanted);
+  return report(wanted);
 }
 
 template <class Next>
@@ -159,92 +172,36 @@ bool Draw(Next next, const DrawPlan& plan, std::int32_t* out, DrawProgress* prog
                          : DrawSparse(next, plan, out, progress);
 }
 
-}  // namespace
-
-std::variant<Message, DrawPlan> CheckDraw(std::int32_t StartFloor, std::int32_t EndFloor,
-                                          std::int32_t DrawCount) {
-  if (EndFloor < StartFloor) {
-    return Message{texts::kRangeRefusal, texts::kRefusalCaption, MessageKind::Warning};
-  }
-  const std::uint64_t total = static_cast<std::uint64_t>(std::int64_t{EndFloor} - StartFloor) + 1;
-  if (DrawCount >= 0 && static_cast<std::uint64_t>(DrawCount) >= total) {
-    return Message{texts::kCountRefusal, texts::kRefusalCaption, MessageKind::Warning};
-  }
-  return DrawPlan{StartFloor, total, DrawCount};
-}
-
-std::uint64_t DrawMemoryNeed(const DrawPlan& plan, const MemoryBudget& budget) {
-  const std::uint64_t count = Count(plan);
-  const std::uint64_t set =
-      UseBitmap(plan) ? detail::BitmapSet::Bytes(plan.total) : SparseBytes(count);
-  return count * sizeof(std::int32_t) + set + count * budget.resultBytesPerWinner;
-}
-
-void CheckStorage(const DrawPlan& plan, const MemoryBudget& budget) {
-  if (plan.count < 0 || static_cast<std::uint64_t>(plan.count) >
-                            static_cast<std::uint64_t>(PTRDIFF_MAX) / sizeof(std::int32_t)) {
-    throw ERangeError();
-  }
-  if (plan.count == 0) return;
-  const std::uint64_t need = DrawMemoryNeed(plan, budget);
-  if (need > budget.available || need > SIZE_MAX) throw EOutOfMemory();
-}
-
-std::optional<std::vector<std::int32_t>> DrawWinners(const DrawPlan& plan, RandomSource& random,
-                                                     const MemoryBudget& budget,
-                                                     DrawProgress* progress) {
-  CheckStorage(plan, budget);
-  if (plan.count == 0) return std::vector<std::int32_t>{};
+// The winners, `next` giving each candidate's offset.
+template <class Next>
+std::optional<Winners> DrawWith(Next next, const DrawPlan& plan, DrawProgress* progress) {
+  if (plan.count < 0) throw ERangeError();
   try {
-    std::vector<std::int32_t> winners(static_cast<std::size_t>(plan.count));
-    // The generator's calls inline into the loops; any other source is asked
-    // through the interface, with the same requests in the same order.
-    auto* fast = dynamic_cast<SplitMixSource*>(&random);
-    const bool done =
-        fast ? Draw(SplitMixSource::Range(*fast, plan.total), plan, winners.data(), progress)
-             : Draw([&random, &plan] { return random.Below(plan.total); }, plan, winners.data(),
-                    progress);
-    if (!done) return std::nullopt;
+    Winners winners(static_cast<std::size_t>(plan.count));
+    if (plan.count > 0 && !Draw(next, plan, winners.data(), progress)) return std::nullopt;
     return winners;
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
 }
 
-void AppendResultLine(std::u16string& out, std::int32_t floor) {
-  out += texts::kResultLinePrefix;
-  auto magnitude = static_cast<std::uint32_t>(floor);
-  if (floor < 0) {
-    out += u'-';
-    magnitude = 0u - magnitude;
-  }
-  texts::AppendDecimal(out, magnitude);
+}  // namespace
+
+std::uint64_t DrawBytes(const DrawPlan& plan) {
+  const std::uint64_t count = Count(plan);
+  const std::uint64_t set =
+      UseBitmap(plan) ? detail::BitmapSet::Bytes(plan.total) : SparseBytes(count);
+  return count * sizeof(std::int32_t) + set;
 }
 
-std::u16string FormatResultLine(std::int32_t floor) {
-  std::u16string line;
-  AppendResultLine(line, floor);
-  return line;
+std::optional<Winners> DrawWinners(const DrawPlan& plan, SplitMixSource& random,
+                                   DrawProgress* progress) {
+  return DrawWith(SplitMixSource::Range(random, plan.total), plan, progress);
 }
 
-void DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount,
-                DrawContext& context) {
-  const auto checked = CheckDraw(StartFloor, EndFloor, DrawCount);
-  if (const auto* refusal = std::get_if<Message>(&checked)) {
-    context.window.ShowMessage(*refusal);
-    return;
-  }
-  const auto& plan = std::get<DrawPlan>(checked);
-  const MemoryBudget budget{context.availableMemory, context.window.ResultBytesPerWinner()};
-  CheckStorage(plan, budget);
-  const auto winners = context.runner ? context.runner->Run(plan, context.random, budget)
-                                      : DrawWinners(plan, context.random, budget, context.progress);
-  if (!winners) return;
-  try {
-    context.window.AppendResults(*winners);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
-  }
+std::optional<Winners> DrawWinners(const DrawPlan& plan, RandomSource& random,
+                                   DrawProgress* progress) {
+  return DrawWith([&random, &plan] { return random.Below(plan.total); }, plan, progress);
 }
 
 }  // namespace floordraw

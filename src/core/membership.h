@@ -8,9 +8,28 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace floordraw::detail {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// A cleared array from calloc: a large one comes as untouched zero pages, so
+// making it costs nothing until it is used, and a cancel is not held up
+// while gigabytes are cleared.
+template <class T>
+using ZeroedArray = std::unique_ptr<T[], FreeDeleter>;
+
+template <class T>
+ZeroedArray<T> MakeZeroed(std::size_t count) {
+  auto* p = static_cast<T*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(T)));
+  if (!p) throw std::bad_alloc();
+  return ZeroedArray<T>(p);
+}
 
 // One bit per floor: for ranges not much larger than the count.
 class BitmapSet {
@@ -18,7 +37,7 @@ class BitmapSet {
   static std::uint64_t Bytes(std::uint64_t total) { return (total + 63) / 64 * 8; }
 
   explicit BitmapSet(std::uint64_t total)
-      : words_(std::make_unique<std::uint64_t[]>(static_cast<std::size_t>((total + 63) / 64))) {}
+      : words_(MakeZeroed<std::uint64_t>(static_cast<std::size_t>((total + 63) / 64))) {}
 
   // Marks r taken; true when it was free. Branch-free, since in a dense draw
   // repeats and fresh floors alternate unpredictably.
@@ -31,7 +50,7 @@ class BitmapSet {
   }
 
  private:
-  std::unique_ptr<std::uint64_t[]> words_;
+  ZeroedArray<std::uint64_t> words_;
 };
 
 // A blocked bloom filter over the winners, 16 bits per winner and two bits
@@ -49,15 +68,14 @@ class Filter {
   static std::uint64_t Bytes(std::uint64_t count) { return Words(count) * 8; }
 
   explicit Filter(std::uint64_t count)
-      : words_count_(static_cast<std::uint32_t>(Words(count))),
-        words_(std::make_unique<std::uint64_t[]>(words_count_)) {}
+      : wordsCount_(static_cast<std::uint32_t>(Words(count))),
+        words_(MakeZeroed<std::uint64_t>(wordsCount_)) {}
 
   // The word from the hash's top half, the bit positions from just below it;
   // a table lookup, not a shift by a variable count, which costs more.
   Probe At(std::uint32_t r) const {
     const std::uint64_t x = r * 0x9E3779B97F4A7C15u;
-    return {static_cast<std::uint32_t>((x >> 32) * words_count_ >> 32),
-            Bit(x >> 26) | Bit(x >> 20)};
+    return {static_cast<std::uint32_t>((x >> 32) * wordsCount_ >> 32), Bit(x >> 26) | Bit(x >> 20)};
   }
 
   void Prefetch(const Probe& p) const {
@@ -88,8 +106,8 @@ class Filter {
     return bits;
   }();
 
-  std::uint32_t words_count_;
-  std::unique_ptr<std::uint64_t[]> words_;
+  std::uint32_t wordsCount_;
+  ZeroedArray<std::uint64_t> words_;
 };
 
 // The values the filter could not vouch for in one round, and whether a pass
@@ -103,17 +121,17 @@ class MaybeSet {
   }
 
   explicit MaybeSet(std::uint32_t values)
-      : slot_bits_(SlotBits(values)),
-        mask_((1u << slot_bits_) - 1),
-        sieve_bytes_(static_cast<std::uint32_t>(SieveBytes(values))),
-        slots_(std::make_unique<std::uint32_t[]>(std::size_t{mask_} + 1)),
-        met_(std::make_unique<std::uint64_t[]>((std::size_t{mask_} + 64) / 64)),
-        sieve_(std::make_unique<std::uint8_t[]>(sieve_bytes_)) {}
+      : slotBits_(SlotBits(values)),
+        mask_((1u << slotBits_) - 1),
+        sieveBytes_(static_cast<std::uint32_t>(SieveBytes(values))),
+        slots_(MakeZeroed<std::uint32_t>(std::size_t{mask_} + 1)),
+        met_(MakeZeroed<std::uint64_t>((std::size_t{mask_} + 64) / 64)),
+        sieve_(MakeZeroed<std::uint8_t>(sieveBytes_)) {}
 
   void Add(std::uint32_t r) {
     sieve_[Sifter().Index(r)] = 1;
     if (r == 0) {
-      has_zero_ = true;
+      hasZero_ = true;
       return;
     }
     std::uint32_t i = Home(r);
@@ -138,13 +156,13 @@ class MaybeSet {
     const std::uint8_t* bytes_;
     std::uint32_t size_;
   };
-  Sieve Sifter() const { return {sieve_.get(), sieve_bytes_}; }
+  Sieve Sifter() const { return {sieve_.get(), sieveBytes_}; }
 
   // True when r is one of the values and was met before.
   bool MeetAgain(std::uint32_t r) {
     if (r == 0) {
-      const bool again = zero_met_;
-      zero_met_ = has_zero_;
+      const bool again = zeroMet_;
+      zeroMet_ = hasZero_;
       return again;
     }
     for (std::uint32_t i = Home(r); slots_[i] != 0; i = (i + 1) & mask_) {
@@ -167,16 +185,16 @@ class MaybeSet {
   static std::uint64_t SieveBytes(std::uint64_t values) {
     return std::max<std::uint64_t>(64, values * 16);
   }
-  std::uint32_t Home(std::uint32_t r) const { return (r * 0xC2B2AE35u) >> (32 - slot_bits_); }
+  std::uint32_t Home(std::uint32_t r) const { return (r * 0xC2B2AE35u) >> (32 - slotBits_); }
 
-  unsigned slot_bits_;
+  unsigned slotBits_;
   std::uint32_t mask_;
-  std::uint32_t sieve_bytes_;
-  std::unique_ptr<std::uint32_t[]> slots_;  // 0: empty, so 0 is kept apart
-  std::unique_ptr<std::uint64_t[]> met_;
-  std::unique_ptr<std::uint8_t[]> sieve_;
-  bool has_zero_ = false;
-  bool zero_met_ = false;
+  std::uint32_t sieveBytes_;
+  ZeroedArray<std::uint32_t> slots_;  // 0: empty, so 0 is kept apart
+  ZeroedArray<std::uint64_t> met_;
+  ZeroedArray<std::uint8_t> sieve_;
+  bool hasZero_ = false;
+  bool zeroMet_ = false;
 };
 
 }  // namespace floordraw::detail

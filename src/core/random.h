@@ -57,13 +57,13 @@ class SplitMixSource final : public RandomSource {
 
   // The raw word stream, for tests of the generator itself.
   std::uint32_t Next32() {
-    if (has_high_) {
-      has_high_ = false;
+    if (hasHigh_) {
+      hasHigh_ = false;
       return high_;
     }
     const std::uint64_t z = Next64();
     high_ = static_cast<std::uint32_t>(z >> 32);
-    has_high_ = true;
+    hasHigh_ = true;
     return static_cast<std::uint32_t>(z);
   }
 
@@ -77,7 +77,7 @@ class SplitMixSource final : public RandomSource {
 
   std::uint64_t state_;
   std::uint32_t high_ = 0;
-  bool has_high_ = false;
+  bool hasHigh_ = false;
 };
 
 }  // namespace floordraw

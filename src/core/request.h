@@ -1,29 +1,56 @@
+// A main window's draw requests: the path from the draw button to the lines
+// of the result list. The window's handler calls Request; Request reads the
+// fields, refuses or converts them and calls Draw; Draw checks the plan and
+// the storage, hands the window a DrawJob to run, and gives it the winners.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <string_view>
+#include <variant>
 
-#include "draw.h"
+#include "draw_job.h"
+#include "random.h"
+#include "window.h"
 
 namespace floordraw {
 
-enum class Field { StartFloor, EndFloor, DrawCount };  // Edit1, Edit2, Edit3
-
-// The five operations a draw request needs of its window, so it runs without one.
-struct RequestOps {
-  std::function<std::u16string(Field)> readField;
-  std::function<void()> clearResults;
-  std::function<std::int32_t(std::u16string_view)> convert;
-  std::function<void(const Message&)> showMessage;
-  std::function<void(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount)>
-      drawFloors;
+// What a draw needs from beyond the window; the platform supplies it, tests
+// put their own in its place.
+struct DrawServices {
+  std::function<std::uint64_t()> availableMemory;  // none: no limit
+  std::uint64_t largestBlockBytes = PTRDIFF_MAX;
+  DrawJob::ThreadStarter startThread;  // none: a detached std::thread
 };
 
-// The start-draw button: the notice when a field is empty; otherwise clear the
-// result list, convert the count, the end floor and the start floor, and draw.
-// Conversion and draw failures propagate to the window's error box.
-void Button1Click(const RequestOps& ops);
+class DrawSession {
+ public:
+  // `source` none: the generator, once Seed has started it.
+  DrawSession(DrawWindow& window, DrawServices services, RandomSource* source = nullptr);
+
+  // Starts the generator, once per run; a source given in its place stays.
+  void Seed(std::uint32_t seed);
+
+  // The draw button: the notice when a field is empty; otherwise clear the
+  // result list, convert the count, the end floor and the start floor, and
+  // draw. Conversion and draw failures propagate to the window's error box.
+  // A request that arrives while a draw runs is ignored.
+  void Request();
+
+  // Refuses with a warning box, or draws and shows one line per winner after
+  // the last is drawn. Nothing is shown on a refusal, a failure or a cancel.
+  void Draw(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount);
+
+  bool Drawing() const { return job_ != nullptr; }
+  // Stops the running draw, if any: closing the window does.
+  void Cancel();
+
+ private:
+  DrawJob::Work Work(const DrawPlan& plan);
+
+  DrawWindow& window_;
+  DrawServices services_;
+  std::variant<std::monostate, SplitMixSource, RandomSource*> random_;
+  DrawJob* job_ = nullptr;
+};
 
 }  // namespace floordraw

@@ -8,4 +8,7 @@ namespace floordraw {
 // Unpaired surrogates become U+FFFD, so any field text converts.
 std::string ToUtf8(std::u16string_view text);
 
+// Malformed sequences become U+FFFD, so any system message converts.
+std::u16string FromUtf8(std::string_view text);
+
 }  // namespace floordraw

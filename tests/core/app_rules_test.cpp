@@ -2,43 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
+#include "core/errors.h"
 #include "core/utf.h"
 
 namespace floordraw {
 namespace {
 
-TEST(ApplicationTitle, FileNameCutAtFirstDotAndLowerCasedAfterFirst) {
+// The platform's mapping is what lower-cases; here a marker shows what it was given.
+std::u16string Marked(std::u16string_view text) {
+  return u"<" + std::u16string(text) + u">";
+}
+
+TEST(ApplicationTitle, FileNameCutAtFirstDotAndAllButTheFirstCharacterLowerCased) {
   const struct {
     std::u16string_view path, title;
   } cases[] = {
-      {u"C:\\Tools\\MyDraw.Setup.EXE", u"Mydraw"},
-      {u"D:\\Tools.old\\Tool.exe", u"Tool"},
-      {u"DRAW", u"Draw"},
-      {u"/usr/bin/floordraw", u"floordraw"},
-      {u"/opt/My.Apps/FloorDraw", u"Floordraw"},
-      {u"C:/mixed\\Sep/ÉCOLE.exe", u"École"},
-      {u"C:\\ПРОГРАММА.exe", u"Программа"},
-      {u"C:\\抽奖ABC.exe", u"抽奖abc"},
+      {u"C:\\Tools\\MyDraw.Setup.EXE", u"M<yDraw>"},
+      {u"D:\\Tools.old\\Tool.exe", u"T<ool>"},
+      {u"DRAW", u"D<RAW>"},
+      {u"/usr/bin/floordraw", u"f<loordraw>"},
+      {u"/opt/My.Apps/FloorDraw", u"F<loorDraw>"},
+      {u"C:/mixed\\Sep/ÉCOLE.exe", u"É<COLE>"},
+      {u"C:\\抽奖ABC.exe", u"抽<奖ABC>"},
+      // A character beyond the first plane is one character, not two.
+      {u"C:\\\U0001D400BC.exe", u"\U0001D400<BC>"},
+      {u"X.exe", u"X<>"},
       {u"C:\\dir\\.hidden", u""},
       {u"", u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.path));
-    EXPECT_EQ(ApplicationTitle(c.path), c.title);
-  }
-}
-
-TEST(ApplicationTitle, LowerCasesLettersOfCommonScriptsOnly) {
-  const struct {
-    char16_t upper, lower;
-  } cases[] = {
-      {u'A', u'a'}, {u'Z', u'z'}, {u'À', u'à'},   {u'Þ', u'þ'},   {u'×', u'×'}, {u'ß', u'ß'},
-      {u'Ā', u'ā'}, {u'Ł', u'ł'}, {u'Ž', u'ž'},   {u'Ÿ', u'ÿ'},   {u'Ω', u'ω'}, {u'Ά', u'ά'},
-      {u'Ё', u'ё'}, {u'Ж', u'ж'}, {u'Ａ', u'ａ'}, {u'中', u'中'}, {u'1', u'1'}, {u'a', u'a'},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.upper));
-    EXPECT_EQ(ToLower(c.upper), c.lower);
+    EXPECT_EQ(ApplicationTitle(c.path, Marked), c.title);
   }
 }
 
@@ -63,6 +60,60 @@ TEST(ErrorBoxText, FullStopAppendedWhenLastUnitIsAboveFullStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.message));
     EXPECT_EQ(ErrorBoxText(c.message), c.text);
+  }
+}
+
+template <class E>
+std::exception_ptr Thrown(E e) {
+  return std::make_exception_ptr(std::move(e));
+}
+
+// What the error box and the start-up failure box say of each kind of failure.
+TEST(FailureTexts, KindAndMessageOfEachFailure) {
+  const struct {
+    const char* name;
+    std::exception_ptr failure;
+    std::u16string_view box, startup;
+  } cases[] = {
+      {"ours", Thrown(EConvertError(u"''x'' is not a valid integer value")),
+       u"''x'' is not a valid integer value.",
+       u"Exception EConvertError in module Draw.exe.\n''x'' is not a valid integer value."},
+      {"no memory from the allocator", Thrown(std::bad_alloc()), u"Out of memory.",
+       u"Exception EOutOfMemory in module Draw.exe.\nOut of memory."},
+      {"the library's, its UTF-8 message decoded", Thrown(std::runtime_error("über")), u"über.",
+       u"Exception std::runtime_error in module Draw.exe.\nüber."},
+      {"anything else", std::make_exception_ptr(42), u"",
+       u"Exception Exception in module Draw.exe.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ErrorBoxText(c.failure), c.box);
+    EXPECT_EQ(StartupFailureText(c.failure, u"C:\\Tools.old\\Draw.exe"), c.startup);
+  }
+}
+
+TEST(Utf8, DecodesWellFormedTextAndReplacesTheRest) {
+  const struct {
+    std::string_view utf8;
+    std::u16string_view text;
+  } cases[] = {
+      {"plain", u"plain"},
+      {"\xE5\xB9\xB8\xE8\xBF\x90", u"幸运"},
+      {"\xF0\x9D\x90\x80", u"\U0001D400"},
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},                                      // no sequence starts so
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+      {"\xE5\xB9", u"\uFFFD\uFFFD"},                      // cut short
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(FromUtf8(c.utf8), c.text);
+    if (c.text.find(u'\uFFFD') == std::u16string_view::npos) {
+      EXPECT_EQ(ToUtf8(c.text), c.utf8);
+    }
   }
 }
 

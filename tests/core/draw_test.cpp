@@ -12,6 +12,9 @@
 
 #include "core/errors.h"
 #include "core/membership.h"
+#include "core/plan.h"
+#include "core/request.h"
+#include "core/result_line.h"
 #include "core/texts.h"
 #include "fake_window.h"
 #include "reference_draw.h"
@@ -30,6 +33,7 @@ constexpr std::uint64_t k2to32 = std::uint64_t{1} << 32;
 const Message kRange{texts::kRangeRefusal, texts::kRefusalCaption, MessageKind::Warning};
 const Message kCount{texts::kCountRefusal, texts::kRefusalCaption, MessageKind::Warning};
 
+// One draw through the request logic, on this thread, from a scripted source.
 struct Drawing {
   FakeWindow window;
   ScriptedRandom random;
@@ -37,10 +41,16 @@ struct Drawing {
 
   void Draw(std::int32_t start, std::int32_t end, std::int32_t count,
             std::uint64_t available = std::numeric_limits<std::uint64_t>::max()) {
-    DrawContext context{random, window, available};
-    DrawFloors(start, end, count, context);
+    DrawServices services = testing::InlineServices();
+    services.availableMemory = [available] { return available; };
+    DrawSession session(window, services, &random);
+    session.Draw(start, end, count);
   }
 };
+
+std::vector<std::int32_t> Vector(const Winners& winners) {
+  return {winners.begin(), winners.end()};
+}
 
 std::vector<std::u16string> Lines(std::initializer_list<std::int32_t> floors) {
   std::vector<std::u16string> lines;
@@ -169,7 +179,7 @@ TEST(DrawWinners, GivesTheLinearScansWinnersFromTheSameNumbers) {
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(::testing::Message() << s.start << ".." << s.end << " count " << s.count);
-    const auto plan = std::get<DrawPlan>(CheckDraw(s.start, s.end, s.count));
+    const auto plan = std::get<DrawPlan>(PlanDraw(s.start, s.end, s.count));
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
       const auto script = RepetitiveScript(plan.total, static_cast<std::uint32_t>(s.count), seed);
       ScriptedRandom reference(script);
@@ -177,7 +187,7 @@ TEST(DrawWinners, GivesTheLinearScansWinnersFromTheSameNumbers) {
       const auto expected = testing::LinearScanDraw(plan, reference);
       const auto winners = DrawWinners(plan, fast);
       ASSERT_TRUE(winners);
-      EXPECT_EQ(*winners, expected);
+      EXPECT_EQ(Vector(*winners), expected);
       EXPECT_EQ(fast.used(), reference.used());
     }
   }
@@ -232,11 +242,11 @@ class ScanBound final : public DrawProgress {
 };
 
 TEST(DrawWinners, SparseRoundsSettleRepeatsAndFilterCollisionsAsTheScanDoes) {
-  const auto full = std::get<DrawPlan>(CheckDraw(kMin, kMax, 300));
-  const auto half = std::get<DrawPlan>(CheckDraw(0, kMax, 12));
+  const auto full = std::get<DrawPlan>(PlanDraw(kMin, kMax, 300));
+  const auto half = std::get<DrawPlan>(PlanDraw(0, kMax, 12));
   auto twins = FilterTwins(full, 160);
   auto fewTwins = FilterTwins(half, 8);
-  const auto large = std::get<DrawPlan>(CheckDraw(kMin, kMax, 5000));
+  const auto large = std::get<DrawPlan>(PlanDraw(kMin, kMax, 5000));
   auto manyTwins = FilterTwins(large, 3000);
   auto ends = fewTwins;
   // Floor 0 is offset 2^31 of the full range and offset 0 of the half one.
@@ -265,14 +275,14 @@ TEST(DrawWinners, SparseRoundsSettleRepeatsAndFilterCollisionsAsTheScanDoes) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto plan = std::get<DrawPlan>(CheckDraw(c.start, c.end, c.count));
+    const auto plan = std::get<DrawPlan>(PlanDraw(c.start, c.end, c.count));
     ScriptedRandom reference(c.script);
     ScriptedRandom fast(c.script);
     ScanBound progress(c.script, fast);
     const auto expected = testing::LinearScanDraw(plan, reference);
-    const auto winners = DrawWinners(plan, fast, {}, &progress);
+    const auto winners = DrawWinners(plan, fast, &progress);
     ASSERT_TRUE(winners);
-    EXPECT_EQ(*winners, expected);
+    EXPECT_EQ(Vector(*winners), expected);
     EXPECT_EQ(fast.used(), reference.used());
     EXPECT_EQ(progress.last_, static_cast<std::uint64_t>(c.count));
   }
@@ -281,15 +291,15 @@ TEST(DrawWinners, SparseRoundsSettleRepeatsAndFilterCollisionsAsTheScanDoes) {
 TEST(DrawWinners, GeneratorGivesSameWinnersInlinedThroughInterfaceAndByScan) {
   for (const auto& [start, end, count] :
        {std::tuple{0, kMax, 5000}, {1, 2001, 1000}, {1, 1001, 1000}, {kMin, kMax, 3}}) {
-    const auto plan = std::get<DrawPlan>(CheckDraw(start, end, count));
+    const auto plan = std::get<DrawPlan>(PlanDraw(start, end, count));
     SplitMixSource direct(12345), wrapped(12345), scanned(12345);
     testing::Forwarding forwarding(wrapped);
     const auto a = DrawWinners(plan, direct);
     const auto b = DrawWinners(plan, forwarding);
     const auto c = testing::LinearScanDraw(plan, scanned);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(*a, c);
-    EXPECT_EQ(*b, c);
+    EXPECT_EQ(Vector(*a), c);
+    EXPECT_EQ(Vector(*b), c);
     // The next draw goes on from the same state on every path.
     const std::uint32_t next = scanned.Next32();
     EXPECT_EQ(direct.Next32(), next);
@@ -314,8 +324,8 @@ TEST(DrawFloors, NegativeCountIsARangeErrorWithNothingDrawn) {
 
 TEST(DrawFloors, StorageTheMachineCannotGiveIsOutOfMemoryBeforeAnyDraw) {
   // The full range with the largest count: the winners alone need 8 GiB.
-  const auto plan = std::get<DrawPlan>(CheckDraw(kMin, kMax, kMax));
-  EXPECT_GT(DrawMemoryNeed(plan, {}), std::uint64_t{8} << 30);
+  const auto plan = std::get<DrawPlan>(PlanDraw(kMin, kMax, kMax));
+  EXPECT_GT(DrawBytes(plan), std::uint64_t{8} << 30);
 
   struct Case {
     std::int32_t start, end, count;
@@ -341,14 +351,57 @@ TEST(DrawFloors, StorageTheMachineCannotGiveIsOutOfMemoryBeforeAnyDraw) {
 
   // Just enough is enough.
   Drawing fits({5, 6, 7});
-  const auto small = std::get<DrawPlan>(CheckDraw(1, 1000000, 3));
-  fits.Draw(1, 1000000, 3, DrawMemoryNeed(small, {.resultBytesPerWinner = 40}));
+  const auto small = std::get<DrawPlan>(PlanDraw(1, 1000000, 3));
+  fits.Draw(1, 1000000, 3, BytesNeeded(small, 40));
   EXPECT_EQ(fits.window.lines, Lines({6, 7, 8}));
+}
+
+// The storage step alone, against each limit at and just past its edge.
+TEST(CheckStorage, EachLimitAtItsEdge) {
+  constexpr std::uint64_t k32BitBlock = 0x7FFFFFFF;  // the largest block of a 32-bit program
+  const auto plan = [](std::int32_t count) {
+    return std::get<DrawPlan>(PlanDraw(kMin, kMax, count));
+  };
+  enum Outcome { kFits, kRangeError, kOutOfMemory };
+  const struct Case {
+    const char* name;
+    std::int32_t count;
+    StorageLimits limits;
+    Outcome outcome;
+  } cases[] = {
+      {"32-bit: the largest block of winners",
+       (1 << 29) - 1,
+       {.largestBlockBytes = k32BitBlock},
+       kFits},
+      {"32-bit: one winner more", 1 << 29, {.largestBlockBytes = k32BitBlock}, kRangeError},
+      {"32-bit: the largest count", kMax, {.largestBlockBytes = k32BitBlock}, kRangeError},
+      {"32-bit: negative", -1, {.largestBlockBytes = k32BitBlock}, kRangeError},
+      {"negative", kMin, {}, kRangeError},
+      {"as many lines as the list shows", 5, {.maxLines = 5}, kFits},
+      {"one line more", 6, {.maxLines = 5}, kOutOfMemory},
+      // A block too large to express is the range error even when the list is full.
+      {"both", 1 << 29, {.largestBlockBytes = k32BitBlock, .maxLines = 5}, kRangeError},
+      {"zero winners need nothing", 0, {.availableBytes = 0, .maxLines = 0}, kFits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = kFits;
+    try {
+      CheckStorage(plan(c.count), c.limits);
+    } catch (const ERangeError& e) {
+      outcome = kRangeError;
+      EXPECT_EQ(e.Message(), u"Range check error");
+    } catch (const EOutOfMemory& e) {
+      outcome = kOutOfMemory;
+      EXPECT_EQ(e.Message(), u"Out of memory");
+    }
+    EXPECT_EQ(outcome, c.outcome);
+  }
 }
 
 TEST(DrawFloors, AllocationFailureWhileListingIsOutOfMemory) {
   Drawing run({1, 2});
-  run.window.failAppend = true;
+  run.window.failShow = true;
   EXPECT_THROW(run.Draw(1, 10, 2), EOutOfMemory);
   EXPECT_TRUE(run.window.lines.empty());
 }
@@ -368,70 +421,72 @@ class CancelAfter final : public DrawProgress {
   int left_;
 };
 
-TEST(DrawFloors, CancelledDrawAppendsNothingAndFinishedOneReportsAll) {
+TEST(DrawWinners, CancelledDrawGivesNothingAndFinishedOneReportsAll) {
   for (const auto& [start, end, count] : {std::tuple{0, kMax, 140000}, {1, 140001, 140000}}) {
+    const auto plan = std::get<DrawPlan>(PlanDraw(start, end, count));
     SplitMixSource random(7);
-    FakeWindow window;
     CancelAfter cancel(1);
-    DrawContext context{random, window, std::numeric_limits<std::uint64_t>::max(), &cancel};
-    DrawFloors(start, end, count, context);
-    EXPECT_TRUE(window.lines.empty());
-    EXPECT_TRUE(window.messages.empty());
+    EXPECT_FALSE(DrawWinners(plan, random, &cancel));
     EXPECT_GT(cancel.last_, 0u);
     EXPECT_LT(cancel.last_, static_cast<std::uint64_t>(count));
 
     CancelAfter never(1 << 30);
-    context.progress = &never;
-    DrawFloors(start, end, count, context);
+    const auto winners = DrawWinners(plan, random, &never);
     EXPECT_EQ(never.last_, static_cast<std::uint64_t>(count));
-    ASSERT_EQ(window.lines.size(), static_cast<std::size_t>(count));
-    EXPECT_EQ(std::set(window.lines.begin(), window.lines.end()).size(), window.lines.size());
+    ASSERT_TRUE(winners);
+    ASSERT_EQ(winners->size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(std::set(winners->begin(), winners->end()).size(), winners->size());
   }
 }
 
-// A window that runs the draw its own way still gets the checks first and
-// the lines only from a finished draw.
-class RecordingRunner final : public DrawRunner {
- public:
-  std::optional<std::vector<std::int32_t>> Run(const DrawPlan& plan, RandomSource& random,
-                                               const MemoryBudget& budget) override {
-    ++runs;
-    if (cancel) return std::nullopt;
-    return DrawWinners(plan, random, budget);
-  }
-  int runs = 0;
-  bool cancel = false;
-};
+// A cancel is seen within one report even while a round of ten million
+// candidates is being settled, so the window never waits for the pass.
+TEST(DrawWinners, CancelDuringTheSettlingPassStopsIt) {
+  const auto plan = std::get<DrawPlan>(PlanDraw(0, kMax, 1 << 22));
+  SplitMixSource random(3);
+  // Reports while drawing come every 4096 candidates; after the last of the
+  // first round, the next ones come from the settling pass.
+  const int roundReports = (1 << 22) / 4096;
+  CancelAfter cancel(roundReports + 1);
+  EXPECT_FALSE(DrawWinners(plan, random, &cancel));
+  EXPECT_LT(cancel.last_, static_cast<std::uint64_t>(1 << 22));
+}
 
-TEST(DrawFloors, RunnerDrawsOnlyWhatPassedEveryCheck) {
+// The request runs a job only for what passed every check, and shows lines
+// only from a job that finished.
+TEST(DrawFloors, JobRunsOnlyForWhatPassedEveryCheck) {
   struct Case {
     const char* name;
     std::int32_t start, end, count;
     std::uint64_t available;
     bool cancel;
-    int runs;
+    std::vector<std::string> log;
     std::vector<std::u16string> lines;
   } cases[] = {
-      {"drawn", 1, 10, 2, std::numeric_limits<std::uint64_t>::max(), false, 1, Lines({4, 8})},
-      {"cancelled", 1, 10, 2, std::numeric_limits<std::uint64_t>::max(), true, 1, {}},
-      {"refused", 10, 1, 2, std::numeric_limits<std::uint64_t>::max(), false, 0, {}},
-      {"no memory", 1, 10, 2, 10, false, 0, {}},
-      {"negative", 1, 10, -2, std::numeric_limits<std::uint64_t>::max(), false, 0, {}},
+      {"drawn",
+       1,
+       10,
+       2,
+       std::numeric_limits<std::uint64_t>::max(),
+       false,
+       {"job 2", "lines 2"},
+       Lines({4, 8})},
+      {"cancelled", 1, 10, 2, std::numeric_limits<std::uint64_t>::max(), true, {"job 2"}, {}},
+      {"refused", 10, 1, 2, std::numeric_limits<std::uint64_t>::max(), false, {"box 错误"}, {}},
+      {"no memory", 1, 10, 2, 10, false, {}, {}},
+      {"negative", 1, 10, -2, std::numeric_limits<std::uint64_t>::max(), false, {}, {}},
+      {"none wanted", 1, 10, 0, std::numeric_limits<std::uint64_t>::max(), false, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeWindow window;
-    ScriptedRandom random({3, 7});
-    RecordingRunner runner;
-    runner.cancel = c.cancel;
-    DrawContext context{random, window, c.available};
-    context.runner = &runner;
+    Drawing run({3, 7});
+    if (c.cancel) run.window.duringJob = [](DrawJob& job) { job.Cancel(); };
     try {
-      DrawFloors(c.start, c.end, c.count, context);
+      run.Draw(c.start, c.end, c.count, c.available);
     } catch (const Exception&) {
     }
-    EXPECT_EQ(runner.runs, c.runs);
-    EXPECT_EQ(window.lines, c.lines);
+    EXPECT_EQ(run.window.log, c.log);
+    EXPECT_EQ(run.window.lines, c.lines);
   }
 }
 

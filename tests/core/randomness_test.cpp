@@ -63,15 +63,14 @@ void ExpectEquallyLikely(const std::vector<std::uint64_t>& counts) {
 }
 
 DrawPlan Plan(std::int32_t start, std::int32_t end, std::int32_t count) {
-  return std::get<DrawPlan>(CheckDraw(start, end, count));
+  return std::get<DrawPlan>(PlanDraw(start, end, count));
 }
 
 // Read off the memory the draw asks for, so a row cannot drift silently onto
 // the other set when the switch point moves.
 bool UsesBitmap(const DrawPlan& plan) {
   const auto count = static_cast<std::uint64_t>(plan.count);
-  return DrawMemoryNeed(plan, {}) ==
-         count * sizeof(std::int32_t) + detail::BitmapSet::Bytes(plan.total);
+  return DrawBytes(plan) == count * sizeof(std::int32_t) + detail::BitmapSet::Bytes(plan.total);
 }
 
 // Draws report progress only at their end or after 65536 candidates, far more
@@ -85,7 +84,7 @@ class StopIfStuck final : public DrawProgress {
 // right number of distinct in-range floors.
 bool DrawOffsets(const DrawPlan& plan, RandomSource& random, std::vector<std::uint32_t>& offsets) {
   StopIfStuck progress;
-  const auto winners = DrawWinners(plan, random, {}, &progress);
+  const auto winners = DrawWinners(plan, random, &progress);
   if (!winners || winners->size() != static_cast<std::size_t>(plan.count)) return false;
   offsets.resize(winners->size());
   // Raw pointers keep the quadratic check quick in sanitized debug builds.

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "core/convert.h"
 #include "core/errors.h"
+#include "core/result_line.h"
 #include "core/texts.h"
 #include "core/utf.h"
 #include "fake_window.h"
@@ -16,38 +16,27 @@
 namespace floordraw {
 namespace {
 
-// A request against fields and a log of every operation, in order.
-struct Request {
-  std::map<Field, std::u16string> fields;
-  std::vector<std::string> log;
+using testing::FakeWindow;
+using testing::ScriptedRandom;
+using Log = std::vector<std::string>;
 
-  RequestOps Ops() {
-    static const std::map<Field, std::string> names = {
-        {Field::StartFloor, "Edit1"}, {Field::EndFloor, "Edit2"}, {Field::DrawCount, "Edit3"}};
-    return RequestOps{
-        .readField =
-            [this](Field f) {
-              log.push_back("read " + names.at(f));
-              return fields[f];
-            },
-        .clearResults = [this] { log.push_back("clear"); },
-        .convert =
-            [this](std::u16string_view text) {
-              log.push_back("convert " + ToUtf8(text));
-              return StrToInt(text);
-            },
-        .showMessage = [this](const Message& m) { log.push_back("box " + ToUtf8(m.caption)); },
-        .drawFloors =
-            [this](std::int32_t start, std::int32_t end, std::int32_t count) {
-              log.push_back("draw " + std::to_string(start) + " " + std::to_string(end) + " " +
-                            std::to_string(count));
-            },
-    };
+struct Requesting {
+  FakeWindow window;
+  ScriptedRandom random;
+  DrawSession session;
+
+  explicit Requesting(std::vector<std::uint32_t> script = {},
+                      DrawServices services = testing::InlineServices())
+      : random(std::move(script)), session(window, std::move(services), &random) {}
+
+  void Fill(std::u16string start, std::u16string end, std::u16string count) {
+    window.fields = {{Field::StartFloor, start}, {Field::EndFloor, end}, {Field::DrawCount, count}};
   }
 
+  // The failure's message, or "" when the request ended without one.
   std::string Click() {
     try {
-      Button1Click(Ops());
+      session.Request();
       return "";
     } catch (const Exception& e) {
       return ToUtf8(e.Message());
@@ -55,80 +44,72 @@ struct Request {
   }
 };
 
-TEST(Button1Click, ChecksReadsAndConvertsInOrder) {
-  using Log = std::vector<std::string>;
+TEST(Request, ChecksReadsAndConvertsInOrder) {
   const Log missing1 = {"read Edit1", "box 提示"};
   const Log missing2 = {"read Edit1", "read Edit2", "box 提示"};
   const Log missing3 = {"read Edit1", "read Edit2", "read Edit3", "box 提示"};
-  const Log checked = {"read Edit1", "read Edit2", "read Edit3", "clear", "read Edit3"};
+  const Log checked = {"read Edit1", "read Edit2", "read Edit3", "clear"};
+  const Log converted = {"read Edit3", "read Edit2", "read Edit1"};
   struct Case {
     std::u16string start, end, count;
     Log tail;  // after the checked prefix, when the checks pass
     Log whole;
     std::string error;
+    std::vector<std::uint64_t> bounds;  // what the draw asked the source for
   } cases[] = {
-      {u"", u"", u"", {}, missing1, ""},
-      {u"", u"100", u"3", {}, missing1, ""},
-      {u"1", u"", u"3", {}, missing2, ""},
-      {u"1", u"100", u"", {}, missing3, ""},
-      {u"1",
-       u"100",
-       u"3",
-       {"convert 3", "read Edit2", "convert 100", "read Edit1", "convert 1", "draw 1 100 3"},
-       {},
-       ""},
+      {u"", u"", u"", {}, missing1, "", {}},
+      {u"", u"100", u"3", {}, missing1, "", {}},
+      {u"1", u"", u"3", {}, missing2, "", {}},
+      {u"1", u"100", u"", {}, missing3, "", {}},
+      {u"1", u"100", u"3", {"job 3", "lines 3"}, {}, "", {100, 100, 100}},
+      {u"-100", u"-1", u"3", {"job 3", "lines 3"}, {}, "", {100, 100, 100}},
       // Values are passed on untested, for the draw to judge.
-      {u"-5",
-       u"-9",
-       u"0",
-       {"convert 0", "read Edit2", "convert -9", "read Edit1", "convert -5", "draw -5 -9 0"},
-       {},
-       ""},
+      {u"-5", u"-9", u"0", {"box 错误"}, {}, "", {}},
       // Spaces count as text; the conversion then names them.
-      {u"1", u"100", u"   ", {"convert    "}, {}, "''   '' is not a valid integer value"},
+      {u"1", u"100", u"   ", {"read Edit3"}, {}, "''   '' is not a valid integer value", {}},
       // The count is converted first, so it is the one named.
-      {u"x", u"100", u"3a", {"convert 3a"}, {}, "''3a'' is not a valid integer value"},
+      {u"x", u"100", u"3a", {"read Edit3"}, {}, "''3a'' is not a valid integer value", {}},
       {u"1",
        u"1e3",
        u"3",
-       {"convert 3", "read Edit2", "convert 1e3"},
+       {"read Edit3", "read Edit2"},
        {},
-       "''1e3'' is not a valid integer value"},
+       "''1e3'' is not a valid integer value",
+       {}},
       {u"2147483648",
        u"100",
        u"3",
-       {"convert 3", "read Edit2", "convert 100", "read Edit1", "convert 2147483648"},
+       converted,
        {},
-       "''2147483648'' is not a valid integer value"},
+       "''2147483648'' is not a valid integer value",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.start + u"|" + c.end + u"|" + c.count));
-    Request request;
-    request.fields = {
-        {Field::StartFloor, c.start}, {Field::EndFloor, c.end}, {Field::DrawCount, c.count}};
+    Requesting request({0, 1, 2});
+    request.Fill(c.start, c.end, c.count);
     EXPECT_EQ(request.Click(), c.error);
     Log expected = c.whole;
     if (expected.empty()) {
       expected = checked;
+      if (c.error.empty()) expected.insert(expected.end(), converted.begin(), converted.end());
       expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     }
-    EXPECT_EQ(request.log, expected);
+    EXPECT_EQ(request.window.log, expected);
+    EXPECT_EQ(request.random.bounds(), c.bounds);
   }
 }
 
-TEST(Button1Click, NoticeIsTheInformationBox) {
-  Request request;
-  Message shown{};
-  RequestOps ops = request.Ops();
-  ops.showMessage = [&](const Message& m) { shown = m; };
-  Button1Click(ops);
-  EXPECT_EQ(shown,
-            (Message{texts::kMissingInput, texts::kMissingInputCaption, MessageKind::Information}));
-  EXPECT_EQ(shown.text, u"必须要输入全部内容才能抽奖！");
+TEST(Request, NoticeIsTheInformationBox) {
+  Requesting request;
+  request.Click();
+  ASSERT_EQ(request.window.messages.size(), 1u);
+  EXPECT_EQ(request.window.messages[0],
+            (Message{u"必须要输入全部内容才能抽奖！", u"提示", MessageKind::Information}));
 }
 
 // The whole request against a result list that already shows an earlier draw.
-TEST(Button1Click, ResultListAfterEachOutcome) {
+TEST(Request, ResultListAfterEachOutcome) {
   const std::vector<std::u16string> earlier = {u"幸运楼层：9", u"幸运楼层：4"};
   struct Case {
     const char* name;
@@ -146,31 +127,82 @@ TEST(Button1Click, ResultListAfterEachOutcome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FakeWindow window;
-    window.lines = earlier;
-    testing::ScriptedRandom random({3, 7});
-    DrawContext context{random, window};
-    const std::map<Field, std::u16string> fields = {
-        {Field::StartFloor, c.start}, {Field::EndFloor, c.end}, {Field::DrawCount, c.count}};
-    const RequestOps ops{
-        .readField = [&](Field f) { return fields.at(f); },
-        .clearResults = [&] { window.lines.clear(); },
-        .convert = StrToInt,
-        .showMessage = [&](const Message& m) { window.ShowMessage(m); },
-        .drawFloors = [&](std::int32_t s, std::int32_t e,
-                          std::int32_t n) { DrawFloors(s, e, n, context); },
-    };
-    bool failed = false;
-    try {
-      Button1Click(ops);
-    } catch (const Exception&) {
-      failed = true;
-    }
-    EXPECT_EQ(failed, c.fails);
-    EXPECT_EQ(window.lines, c.lines);
+    Requesting request({3, 7});
+    request.window.lines = earlier;
+    request.Fill(c.start, c.end, c.count);
+    EXPECT_EQ(!request.Click().empty(), c.fails);
+    EXPECT_EQ(request.window.lines, c.lines);
     std::vector<std::u16string_view> boxes;
-    for (const Message& m : window.messages) boxes.push_back(m.text);
+    for (const Message& m : request.window.messages) boxes.push_back(m.text);
     EXPECT_EQ(boxes, c.boxes);
+  }
+}
+
+// A click that reaches the handler while a draw runs (an assistive
+// technology's press, a programmatic click) starts nothing and takes nothing
+// from the running draw.
+TEST(Request, ArrivingDuringADrawIsIgnored) {
+  Requesting request({3, 7, 5});
+  request.Fill(u"1", u"10", u"2");
+  bool drawingSeen = false;
+  request.window.duringJob = [&](DrawJob&) {
+    drawingSeen = request.session.Drawing();
+    request.Fill(u"1", u"10", u"3");
+    request.session.Request();
+    request.session.Draw(1, 10, 3);
+  };
+  EXPECT_EQ(request.Click(), "");
+  EXPECT_TRUE(drawingSeen);
+  EXPECT_EQ(request.window.log,
+            (Log{"read Edit1", "read Edit2", "read Edit3", "clear", "read Edit3", "read Edit2",
+                 "read Edit1", "job 2", "lines 2"}));
+  EXPECT_EQ(request.window.lines, (std::vector<std::u16string>{u"幸运楼层：4", u"幸运楼层：8"}));
+  EXPECT_FALSE(request.session.Drawing());
+}
+
+// A worker that cannot be started fails the request, and the session is
+// ready for the next one.
+TEST(Request, NoWorkerThreadFailsTheRequestAndLeavesNothingBehind) {
+  int starts = 0;
+  DrawServices services = testing::InlineServices();
+  services.startThread = [&starts](std::function<void()> body) {
+    if (starts++ == 0)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    body();
+  };
+  Requesting request({3, 7}, services);
+  request.Fill(u"1", u"10", u"2");
+  EXPECT_THROW(request.session.Request(), std::system_error);
+  EXPECT_FALSE(request.session.Drawing());
+  EXPECT_TRUE(request.window.lines.empty());
+  EXPECT_EQ(request.Click(), "");
+  EXPECT_EQ(request.window.lines, (std::vector<std::u16string>{u"幸运楼层：4", u"幸运楼层：8"}));
+}
+
+// The list's largest line count and the platform's largest block reach the
+// storage step.
+TEST(Request, StorageLimitsComeFromTheListAndThePlatform) {
+  struct Case {
+    const char* name;
+    std::u16string count;
+    std::uint64_t maxLines;
+    std::uint64_t largestBlock;
+    std::string error;
+  } cases[] = {
+      {"as many lines as the list shows", u"5", 5, PTRDIFF_MAX, ""},
+      {"one more", u"6", 5, PTRDIFF_MAX, "Out of memory"},
+      {"a block a 32-bit program cannot express", u"536870912", UINT64_MAX, 0x7FFFFFFF,
+       "Range check error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawServices services = testing::InlineServices();
+    services.largestBlockBytes = c.largestBlock;
+    Requesting request({0, 1, 2, 3, 4}, services);
+    request.window.capacity.maxLines = c.maxLines;
+    request.Fill(u"-2147483648", u"2147483647", c.count);
+    EXPECT_EQ(request.Click(), c.error);
+    EXPECT_EQ(request.window.lines.size(), c.error.empty() ? 5u : 0u);
   }
 }
 
