@@ -24,6 +24,7 @@
 
 #include "core/draw.h"
 #include "core/random.h"
+#include "core/result_line.h"
 #include "core/texts.h"
 #include "reference_draw.h"
 
@@ -83,7 +84,7 @@ Timing Measure(F f, int repeats) {
 }
 
 DrawPlan Plan(std::int32_t start, std::int32_t end, std::int32_t count) {
-  auto checked = floordraw::CheckDraw(start, end, count);
+  auto checked = floordraw::PlanDraw(start, end, count);
   if (!std::holds_alternative<DrawPlan>(checked)) {
     std::fprintf(stderr, "refused: %d..%d, %d winners\n", start, end, count);
     std::exit(2);
@@ -91,7 +92,10 @@ DrawPlan Plan(std::int32_t start, std::int32_t end, std::int32_t count) {
   return std::get<DrawPlan>(checked);
 }
 
-std::vector<std::int32_t> Draw(const DrawPlan& plan, floordraw::RandomSource& random) {
+// The generator through its own overload, as the window draws; any other
+// source through the interface.
+template <class Source>
+floordraw::Winners Draw(const DrawPlan& plan, Source& random) {
   auto winners = floordraw::DrawWinners(plan, random);
   if (!winners) {
     std::fprintf(stderr, "draw cancelled\n");
@@ -202,7 +206,8 @@ Row RunCase(std::int32_t start, std::int32_t end, std::int32_t k, bool floor_is_
         },
         opt.quick ? 1 : 3);
     SplitMixSource source(kSeed);
-    row.same = scanned == Draw(plan, source);
+    const auto drawn = Draw(plan, source);
+    row.same = std::equal(scanned.begin(), scanned.end(), drawn.begin(), drawn.end());
     last_linear = std::make_pair(row.linear->best_ms, work);
   }
   return row;

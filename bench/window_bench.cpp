@@ -15,8 +15,9 @@
 
 #include "core/draw.h"
 #include "core/random.h"
-#include "main_window.h"
-#include "qt_text.h"
+#include "core/result_line.h"
+#include "linux/main_window.h"
+#include "linux/qt_text.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ Result RunCase(const std::string& kind, std::int32_t start, std::int32_t end, st
     QElapsedTimer timer;
     timer.start();
     floordraw::SplitMixSource random(1);
-    const auto plan = std::get<floordraw::DrawPlan>(floordraw::CheckDraw(start, end, count));
+    const auto plan = std::get<floordraw::DrawPlan>(floordraw::PlanDraw(start, end, count));
     const auto winners = floordraw::DrawWinners(plan, random);
     std::u16string lines;
     for (const std::int32_t floor : *winners) {

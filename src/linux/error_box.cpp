@@ -5,11 +5,8 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <memory>
-#include <new>
 
 #include "core/app_rules.h"
-#include "core/errors.h"
-#include "core/texts.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {
@@ -30,22 +27,13 @@ void InstallQtTranslations(const QLocale& locale) {
 }
 
 QString ApplicationTitle() {
-  return ToQString(floordraw::ApplicationTitle(ToU16(QCoreApplication::applicationFilePath())));
+  return ToQString(floordraw::ApplicationTitle(
+      ToU16(QCoreApplication::applicationFilePath()),
+      [](std::u16string_view text) { return ToU16(ToQString(text).toLower()); }));
 }
 
 void ShowException(std::exception_ptr failure) {
-  std::u16string message;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Exception& e) {
-    message = e.Message();
-  } catch (const std::bad_alloc&) {
-    message = texts::kOutOfMemory;
-  } catch (const std::exception& e) {
-    message = ToU16(QString::fromUtf8(e.what()));
-  } catch (...) {
-  }
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ToQString(ErrorBoxText(message)),
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ToQString(ErrorBoxText(failure)),
                   QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }

@@ -1,22 +1,27 @@
 #include "main_window.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <limits>
+#include <memory>
 
-#include "core/convert.h"
-#include "core/request.h"
+#include "core/draw_job.h"
 #include "core/texts.h"
 #include "error_box.h"
-#include "platform/memory.h"
 #include "platform/seed.h"
+#include "progress_dialog.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {
@@ -94,7 +99,9 @@ TForm1::TForm1(const TForm1Seams& seams)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      random_(seams.random) {
+      progressDelay_(seams.progressDelay),
+      maxLines_(seams.maxLines),
+      session_(*this, seams.services, seams.random) {
   setWindowTitle(ToQString(texts::kWindowCaption));
   setFont(WindowFont());
   setFixedSize(401, 292);
@@ -121,7 +128,6 @@ TForm1::TForm1(const TForm1Seams& seams)
   // Enter clicks the button only while it has the focus, as Space does.
   Button1->setAutoDefault(true);
   Memo1 = Place(new ResultList(this), 12, 132, 377, 117);
-  background_ = new BackgroundDraw(this, seams.progressDelay);
 
   Edit1->setAccessibleName(Label1->text());
   Edit2->setAccessibleName(Label2->text());
@@ -145,10 +151,7 @@ TForm1::TForm1(const TForm1Seams& seams)
 }
 
 void TForm1::FormCreate() {
-  RunHandler([this] {
-    if (random_) return;
-    random_ = &generator_.emplace(platform::RandomSeed());
-  });
+  RunHandler([this] { session_.Seed(platform::RandomSeed()); });
 }
 
 void TForm1::Label6Click() {
@@ -156,34 +159,27 @@ void TForm1::Label6Click() {
 }
 
 void TForm1::Button1Click() {
-  RunHandler([this] {
-    const RequestOps ops{
-        .readField =
-            [this](Field field) {
-              const QLineEdit* edit = field == Field::StartFloor ? Edit1
-                                      : field == Field::EndFloor ? Edit2
-                                                                 : Edit3;
-              return ToU16(edit->text());
-            },
-        .clearResults = [this] { Memo1->Clear(); },
-        .convert = StrToInt,
-        .showMessage = [this](const Message& message) { ShowMessage(message); },
-        .drawFloors = [this](std::int32_t start, std::int32_t end,
-                             std::int32_t count) { DrawFloors(start, end, count); },
-    };
-    floordraw::Button1Click(ops);
-  });
+  RunHandler([this] { session_.Request(); });
 }
 
 void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount) {
-  DrawContext context{*random_, *this, platform::AvailableMemoryBytes()};
-  context.runner = background_;
-  floordraw::DrawFloors(StartFloor, EndFloor, DrawCount, context);
+  session_.Draw(StartFloor, EndFloor, DrawCount);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (background_->Running()) background_->Cancel();
+  session_.Cancel();
   QWidget::closeEvent(event);
+}
+
+std::u16string TForm1::ReadField(Field field) {
+  const QLineEdit* edit = field == Field::StartFloor ? Edit1
+                          : field == Field::EndFloor ? Edit2
+                                                     : Edit3;
+  return ToU16(edit->text());
+}
+
+void TForm1::ClearResults() {
+  Memo1->Clear();
 }
 
 void TForm1::ShowMessage(const Message& message) {
@@ -194,12 +190,44 @@ void TForm1::ShowMessage(const Message& message) {
   box.exec();
 }
 
-void TForm1::AppendResults(std::span<const std::int32_t> winners) {
-  Memo1->Append(winners);
+void TForm1::ShowWinners(Winners winners) {
+  Memo1->Append(std::move(winners));
 }
 
-std::uint64_t TForm1::ResultBytesPerWinner() const {
-  return ResultList::kBytesPerLine;
+ResultListCapacity TForm1::ResultCapacity() const {
+  return {ResultList::kBytesPerLine, maxLines_ != 0 ? maxLines_ : Memo1->MaxLines()};
+}
+
+void TForm1::RunDrawJob(DrawJob& job) {
+  // Disabled rather than having their input held back, so that screen readers
+  // and their actions see it too.
+  const QList<QWidget*> controls = {Edit1, Edit2, Edit3, Button1, Memo1, Label6};
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  for (QWidget* control : controls) control->setEnabled(false);
+  const auto restore = qScopeGuard([&] {
+    for (QWidget* control : controls) control->setEnabled(true);
+    if (focus && isActiveWindow()) focus->setFocus();
+  });
+
+  job.Start();
+  // The job is watched, not waited for: nothing crosses from the worker into
+  // Qt, and the window stays live. The loop also ends when the application
+  // quits; the core then stops the job.
+  QEventLoop loop;
+  std::unique_ptr<QProgressDialog> dialog;
+  QTimer watch;
+  connect(&watch, &QTimer::timeout, &loop, [&] {
+    if (job.Stopped()) {
+      loop.quit();
+    } else if (dialog) {
+      UpdateDrawProgress(*dialog, job);
+    }
+  });
+  watch.start(5);
+  QTimer::singleShot(progressDelay_, &loop, [&] {
+    if (!job.Stopped()) dialog = ShowDrawProgress(this, job);
+  });
+  loop.exec();
 }
 
 }  // namespace floordraw::linux_app

@@ -1,10 +1,10 @@
 // The main window. TForm1 lays out the eleven controls and binds them to the
-// core: Button1Click hands the core's request logic its five operations
-// (field texts, clearing Memo1, the conversion, message boxes and
-// DrawFloors), and DrawFloors hands the core's draw this window as the owner
-// of its boxes and the holder of the result list. Every handler runs inside
-// RunHandler, so a failure ends in the standard error box, never in Qt's
-// event loop.
+// core: its handlers call the core's DrawSession, which reads the fields, shows
+// boxes and winners and runs draw jobs through this window's DrawWindow side.
+// A draw job runs inside RunDrawJob: the controls disabled, a local event loop
+// until the job stops, and a progress dialog once it has taken a moment.
+// Every handler runs inside RunHandler, so a failure ends in the standard
+// error box, never in Qt's event loop.
 #pragma once
 
 #include <QLabel>
@@ -13,11 +13,10 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
-#include "background_draw.h"
-#include "core/draw.h"
-#include "core/random.h"
+#include "core/request.h"
+#include "core/window.h"
+#include "platform/services.h"
 #include "result_list.h"
 
 namespace floordraw::linux_app {
@@ -48,7 +47,9 @@ class LinkLabel final : public QLabel {
 // What a test may put in place of the real thing.
 struct TForm1Seams {
   RandomSource* random = nullptr;  // none: the generator, seeded by FormCreate
+  DrawServices services = platform::SystemDrawServices();
   std::chrono::milliseconds progressDelay{500};
+  std::uint64_t maxLines = 0;  // none: as many as the result list can show
 };
 
 class TForm1 final : public QWidget, private DrawWindow {
@@ -78,13 +79,16 @@ class TForm1 final : public QWidget, private DrawWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  std::u16string ReadField(Field field) override;
+  void ClearResults() override;
   void ShowMessage(const Message& message) override;
-  void AppendResults(std::span<const std::int32_t> winners) override;
-  std::uint64_t ResultBytesPerWinner() const override;
+  void ShowWinners(Winners winners) override;
+  ResultListCapacity ResultCapacity() const override;
+  void RunDrawJob(DrawJob& job) override;
 
-  std::optional<SplitMixSource> generator_;
-  RandomSource* random_;
-  BackgroundDraw* background_;
+  std::chrono::milliseconds progressDelay_;
+  std::uint64_t maxLines_;
+  DrawSession session_;
 };
 
 // The one main window, set by the entry.

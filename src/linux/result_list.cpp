@@ -5,10 +5,13 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
-#include "core/draw.h"
+#include "core/result_line.h"
 #include "core/texts.h"
 #include "error_box.h"
 #include "qt_text.h"
@@ -30,11 +33,15 @@ void WinnersModel::Clear() {
   endResetModel();
 }
 
-void WinnersModel::Append(std::span<const std::int32_t> winners) {
+void WinnersModel::Append(Winners winners) {
   if (winners.empty()) return;
   const int first = static_cast<int>(winners_.size());
   beginInsertRows({}, first, first + static_cast<int>(winners.size()) - 1);
-  winners_.insert(winners_.end(), winners.begin(), winners.end());
+  if (winners_.empty()) {
+    winners_ = std::move(winners);  // a hundred million lines are not copied
+  } else {
+    winners_.insert(winners_.end(), winners.begin(), winners.end());
+  }
   endInsertRows();
 }
 
@@ -51,6 +58,20 @@ ResultList::ResultList(QWidget* parent) : QListView(parent), model_(this) {
   setTextElideMode(Qt::ElideNone);
   setWordWrap(true);
   setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+std::uint64_t ResultList::MaxLines() const {
+  // A row as the delegate sizes it, for the widest line there is.
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = ToQString(FormatResultLine(std::numeric_limits<std::int32_t>::min()));
+  const int row = std::max(
+      {1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height(),
+       fontMetrics().height()});
+  // Room to spare for the view's margins and spacing.
+  constexpr int kSpare = 1 << 16;
+  return static_cast<std::uint64_t>((std::numeric_limits<int>::max() - kSpare) / (row + spacing()));
 }
 
 QString ResultList::Lines(std::size_t first, std::size_t last) const {

@@ -6,8 +6,8 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <cstdint>
-#include <span>
-#include <vector>
+
+#include "core/draw.h"
 
 namespace floordraw::linux_app {
 
@@ -19,12 +19,12 @@ class WinnersModel final : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
   void Clear();
-  void Append(std::span<const std::int32_t> winners);
+  void Append(Winners winners);
   std::int32_t At(std::size_t row) const { return winners_[row]; }
   std::size_t Size() const { return winners_.size(); }
 
  private:
-  std::vector<std::int32_t> winners_;
+  Winners winners_;
 };
 
 class ResultList final : public QListView {
@@ -33,8 +33,11 @@ class ResultList final : public QListView {
   explicit ResultList(QWidget* parent);
 
   void Clear() { model_.Clear(); }
-  void Append(std::span<const std::int32_t> winners) { model_.Append(winners); }
+  void Append(Winners winners) { model_.Append(std::move(winners)); }
   std::size_t LineCount() const { return model_.Size(); }
+  // The most lines the view can lay out: it places rows in pixels held in an
+  // int, and past that shows nothing at all, not even the first line.
+  std::uint64_t MaxLines() const;
   // The lines as the user copies them: one per winner, in draw order.
   QString Text() const;
   QString SelectedText() const;

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "core/app_rules.h"
 #include "core/texts.h"
 #include "error_box.h"
 #include "win_text.h"
@@ -31,7 +32,7 @@ int RunApplication(const std::function<std::unique_ptr<TForm1>()>& createForm, i
   } catch (...) {
     Form1 = nullptr;
     try {
-      const std::u16string text = StartupFailureText(std::current_exception());
+      const std::u16string text = StartupFailureText(std::current_exception(), ModulePath());
       calls.messageBox(nullptr, Wide(text), Wide(std::u16string(texts::kApplicationErrorCaption)),
                        MB_OK | MB_ICONERROR | MB_TASKMODAL);
     } catch (...) {

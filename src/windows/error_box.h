@@ -12,6 +12,9 @@
 
 namespace floordraw::windows_app {
 
+// The executable's full path.
+std::u16string ModulePath();
+
 // The title made from the executable's file name; the error box's caption.
 std::u16string ApplicationTitle();
 
@@ -20,9 +23,5 @@ void ShowException(const SystemCalls& calls, std::exception_ptr failure);
 
 // Runs one event handler; a failure ends it and is shown in the error box.
 void RunHandler(const SystemCalls& calls, const std::function<void()>& handler) noexcept;
-
-// The text of the box for a failure that escapes the start-up: its kind, the
-// module and its message.
-std::u16string StartupFailureText(std::exception_ptr failure);
 
 }  // namespace floordraw::windows_app

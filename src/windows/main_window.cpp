@@ -2,15 +2,15 @@
 
 #include <commctrl.h>
 
+#include <memory>
+#include <type_traits>
 #include <utility>
 
-#include "core/convert.h"
-#include "core/errors.h"
-#include "core/request.h"
+#include "core/draw_job.h"
 #include "core/texts.h"
 #include "error_box.h"
-#include "platform/memory.h"
 #include "platform/seed.h"
+#include "progress_window.h"
 #include "win_text.h"
 
 namespace floordraw::windows_app {
@@ -46,6 +46,23 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     ThrowWindowFailure();
 }
 
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+template <class F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F f) : f_(std::move(f)) {}
+  ~ScopeExit() { f_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F f_;
+};
+
 int ScreenDpi() {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -56,14 +73,18 @@ int ScreenDpi() {
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
-    : calls_(seams.calls), random_(seams.random) {
+    : calls_(seams.calls),
+      progressDelay_(seams.progressDelay),
+      maxLines_(seams.maxLines),
+      session_(*this, seams.services, seams.random) {
   RegisterWindowClass(instance, WindowProc);
 
   const int dpi = seams.dpi == 0 ? ScreenDpi() : seams.dpi;
   font_ = CreateTahoma(MulDiv(-11, dpi, 96), false);
   linkFont_ = CreateTahoma(MulDiv(-11, dpi, 96), true);
   if (!font_ || !linkFont_) ThrowWindowFailure();
-  const Scale scale = dpi == 96 ? Scale() : Scale(TextHeight(font_.get()), 13);
+  scale_ = dpi == 96 ? Scale() : Scale(TextHeight(font_.get()), 13);
+  const Scale& scale = scale_;
 
   RECT frame{0, 0, scale(401), scale(292)};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
@@ -122,7 +143,6 @@ TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
                      scale, font, calls_);
     Memo1 = results_->Handle();
     focus_ = Edit1;
-    background_.emplace(handle_, font, scale, seams.progressDelay);
   } catch (...) {
     DestroyWindow(handle_);
     throw;
@@ -135,9 +155,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-  RunHandler(calls_, [this] {
-    if (!random_) generator_.emplace(platform::RandomSeed());
-  });
+  RunHandler(calls_, [this] { session_.Seed(platform::RandomSeed()); });
 }
 
 void TForm1::Label6Click() {
@@ -147,35 +165,23 @@ void TForm1::Label6Click() {
 }
 
 void TForm1::Button1Click() {
-  if (background_->Running()) return;
-  RunHandler(calls_, [this] {
-    const RequestOps ops{
-        .readField =
-            [this](Field field) {
-              return WindowText(field == Field::StartFloor ? Edit1
-                                : field == Field::EndFloor ? Edit2
-                                                           : Edit3);
-            },
-        .clearResults = [this] { results_->Clear(); },
-        .convert = StrToInt,
-        .showMessage = [this](const Message& message) { ShowMessage(message); },
-        .drawFloors = [this](std::int32_t start, std::int32_t end,
-                             std::int32_t count) { DrawFloors(start, end, count); },
-    };
-    floordraw::Button1Click(ops);
-  });
+  RunHandler(calls_, [this] { session_.Request(); });
 }
 
 void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount) {
-  DrawContext context{random_ ? *random_ : generator_.value(), *this,
-                      platform::AvailableMemoryBytes()};
-  context.runner = &*background_;
-  floordraw::DrawFloors(StartFloor, EndFloor, DrawCount, context);
-  if (std::exchange(closePending_, false)) PostMessageW(handle_, WM_CLOSE, 0, 0);
+  session_.Draw(StartFloor, EndFloor, DrawCount);
 }
 
 bool TForm1::PreTranslateMessage(MSG& message) {
   return handle_ && IsDialogMessageW(handle_, &message);
+}
+
+std::u16string TForm1::ReadField(Field field) {
+  return WindowText(field == Field::StartFloor ? Edit1 : field == Field::EndFloor ? Edit2 : Edit3);
+}
+
+void TForm1::ClearResults() {
+  results_->Clear();
 }
 
 void TForm1::ShowMessage(const Message& message) {
@@ -186,12 +192,44 @@ void TForm1::ShowMessage(const Message& message) {
                     MB_OK | icon);
 }
 
-void TForm1::AppendResults(std::span<const std::int32_t> winners) {
-  results_->Append(winners);
+void TForm1::ShowWinners(Winners winners) {
+  results_->Append(std::move(winners));
 }
 
-std::uint64_t TForm1::ResultBytesPerWinner() const {
-  return ResultList::kBytesPerLine;
+ResultListCapacity TForm1::ResultCapacity() const {
+  return {ResultList::kBytesPerLine, maxLines_ != 0 ? maxLines_ : results_->MaxLines()};
+}
+
+void TForm1::RunDrawJob(DrawJob& job) {
+  const OwnedHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!stopped) ThrowWindowFailure();
+  // As under a modal dialog, keys reach none of the window's controls
+  // meanwhile; the focus comes back when the draw ends.
+  const HWND focus = GetFocus();
+  EnableWindow(handle_, FALSE);
+  if (focus && IsChild(handle_, focus)) SetFocus(nullptr);
+  std::unique_ptr<ProgressWindow> dialog;
+  closeAsked_ = false;
+  const ScopeExit restore([&] {
+    // The event must outlive the job's wake.
+    job.StopNow();
+    closeAsked_ = false;
+    // Enabled before the progress window goes, so the activation returns here.
+    EnableWindow(handle_, TRUE);
+    dialog.reset();
+    if (focus && GetActiveWindow() == handle_ && IsChild(handle_, focus)) SetFocus(focus);
+  });
+
+  job.Start([event = stopped.get()] { SetEvent(event); });
+  const std::optional<WPARAM> quit =
+      WaitForJob(stopped.get(), progressDelay_, [&]() -> ProgressWindow& {
+        dialog = std::make_unique<ProgressWindow>(job, handle_, font_.get(), scale_);
+        return *dialog;
+      });
+  // The caller's message loop must end too.
+  if (quit) PostQuitMessage(static_cast<int>(*quit));
+  // Asked to close while the draw ran: it has stopped, so the window goes now.
+  if (closeAsked_) PostMessageW(handle_, WM_CLOSE, 0, 0);
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -259,9 +297,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       // The draw stops first; the window closes once it has, a moment later.
-      if (background_ && background_->Running()) {
-        closePending_ = true;
-        background_->Cancel();
+      if (session_.Drawing()) {
+        closeAsked_ = true;
+        session_.Cancel();
         return 0;
       }
       break;

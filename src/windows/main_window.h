@@ -1,12 +1,12 @@
 // The main window. TForm1 lays out the eleven controls and binds them to the
-// core: Button1Click hands the core's request logic its five operations
-// (field texts, clearing Memo1, the conversion, message boxes and
-// DrawFloors), and DrawFloors hands the core's draw this window as the owner
-// of its boxes and the holder of the result list; the draw itself runs on a
-// worker thread through BackgroundDraw. Message boxes and the shell are
-// reached through SystemCalls, so tests can watch them. Every handler
-// runs inside RunHandler, and the window procedure catches whatever else
-// escapes, so no exception ever crosses into the system.
+// core: its handlers call the core's DrawSession, which reads the fields,
+// shows boxes and winners and runs draw jobs through this window's DrawWindow
+// side. A draw job runs inside RunDrawJob: the window disabled as under a
+// modal dialog, a local message loop until the job stops, and a progress
+// window once it has taken a moment. Message boxes and the shell are reached
+// through SystemCalls, so tests can watch them. Every handler runs inside
+// RunHandler, and the window procedure catches whatever else escapes, so no
+// exception ever crosses into the system.
 #pragma once
 
 #include <windows.h>
@@ -14,12 +14,11 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <span>
 
-#include "background_draw.h"
 #include "controls.h"
-#include "core/draw.h"
-#include "core/random.h"
+#include "core/request.h"
+#include "core/window.h"
+#include "platform/services.h"
 #include "result_list.h"
 #include "system_calls.h"
 
@@ -30,7 +29,9 @@ struct TForm1Seams {
   SystemCalls calls = RealSystemCalls();
   int dpi = 0;                     // pixels per inch; none: the screen's
   RandomSource* random = nullptr;  // none: the generator, seeded by FormCreate
+  DrawServices services = platform::SystemDrawServices();
   std::chrono::milliseconds progressDelay{500};
+  std::uint64_t maxLines = 0;  // none: as many as the result list can show
 };
 
 class TForm1 final : private DrawWindow {
@@ -71,20 +72,24 @@ class TForm1 final : private DrawWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
 
+  std::u16string ReadField(Field field) override;
+  void ClearResults() override;
   void ShowMessage(const Message& message) override;
-  void AppendResults(std::span<const std::int32_t> winners) override;
-  std::uint64_t ResultBytesPerWinner() const override;
+  void ShowWinners(Winners winners) override;
+  ResultListCapacity ResultCapacity() const override;
+  void RunDrawJob(DrawJob& job) override;
 
   SystemCalls calls_;
+  std::chrono::milliseconds progressDelay_;
+  std::uint64_t maxLines_;
+  DrawSession session_;
   HWND handle_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
   Font font_;
   Font linkFont_;
-  RandomSource* random_;
-  std::optional<SplitMixSource> generator_;
+  Scale scale_;
   std::optional<ResultList> results_;  // Memo1
-  std::optional<BackgroundDraw> background_;
-  bool closePending_ = false;  // asked to close during a draw
+  bool closeAsked_ = false;            // during the running draw job
 };
 
 // The application's main window, set by the entry; closing it ends the

@@ -7,8 +7,8 @@
 #include <new>
 #include <type_traits>
 
-#include "core/draw.h"
 #include "core/errors.h"
+#include "core/result_line.h"
 #include "core/texts.h"
 #include "error_box.h"
 #include "win_text.h"
@@ -66,22 +66,43 @@ ResultList::ResultList(HWND parent, ControlArgs place, const Scale& scale, HFONT
 }
 
 void ResultList::Clear() {
-  std::vector<std::int32_t>().swap(winners_);
+  Winners().swap(winners_);
   SendMessageW(handle_, LVM_SETITEMCOUNT, 0, 0);
   KeepScrollBar();
 }
 
-void ResultList::Append(std::span<const std::int32_t> winners) {
+void ResultList::Append(Winners winners) {
   if (winners.empty()) return;
   if (winners.size() > static_cast<std::size_t>(INT_MAX) - winners_.size()) throw ERangeError();
   const std::size_t before = winners_.size();
-  winners_.insert(winners_.end(), winners.begin(), winners.end());
+  if (winners_.empty()) {
+    winners_ = std::move(winners);  // a hundred million lines are not copied
+  } else {
+    winners_.insert(winners_.end(), winners.begin(), winners.end());
+  }
   if (!SendMessageW(handle_, LVM_SETITEMCOUNT, winners_.size(),
                     LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL)) {
     winners_.resize(before);
     throw EOutOfMemory();
   }
   KeepScrollBar();
+}
+
+std::uint64_t ResultList::MaxLines() const {
+  // A report line is the font's height and a few pixels of padding, at least
+  // a small icon's height; counted generously, so a list at the limit still
+  // lays out.
+  HDC dc = GetDC(handle_);
+  TEXTMETRICW metrics{};
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(handle_, WM_GETFONT, 0, 0));
+  const HGDIOBJ old = SelectObject(dc, font);
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(handle_, dc);
+  const int line =
+      std::max<int>(metrics.tmHeight + metrics.tmExternalLeading, GetSystemMetrics(SM_CYSMICON)) +
+      4;
+  return static_cast<std::uint64_t>(INT_MAX / line);
 }
 
 void ResultList::KeepScrollBar() const {

@@ -10,11 +10,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "controls.h"
+#include "core/draw.h"
 #include "system_calls.h"
 
 namespace floordraw::windows_app {
@@ -33,7 +32,10 @@ class ResultList final {
 
   void Clear();
   // All or none: on a failure the list is left as it was.
-  void Append(std::span<const std::int32_t> winners);
+  void Append(Winners winners);
+  // The most lines the list view can lay out: it places them in pixels held
+  // in an int.
+  std::uint64_t MaxLines() const;
   std::size_t LineCount() const { return winners_.size(); }
   // The lines as the user copies them: one per winner, in draw order, each
   // ended by CR LF.
@@ -61,7 +63,7 @@ class ResultList final {
 
   HWND handle_ = nullptr;
   const SystemCalls& calls_;
-  std::vector<std::int32_t> winners_;
+  Winners winners_;
   std::u16string line_;  // the line the list view is reading, kept between requests
 };
 

@@ -1,5 +1,8 @@
 // Long draws: the progress dialog, cancelling it, closing the window during a
-// draw, and copying many lines out of the result list.
+// draw, what the window does with clicks and failures meanwhile, and copying
+// many lines out of the result list.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -9,13 +12,19 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <future>
+#include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 
-#include "main_window.h"
+#include "linux/main_window.h"
 #include "slow_random.h"
 
 using floordraw::linux_app::TForm1;
+using floordraw::linux_app::TForm1Seams;
 using floordraw::testing::SlowRandom;
 
 namespace {
@@ -57,7 +66,9 @@ class LargeDrawTest : public QObject {
 
  private Q_SLOTS:
   void init() {
-    form = std::make_unique<TForm1>(floordraw::linux_app::TForm1Seams{&slow});
+    TForm1Seams seams;
+    seams.random = &slow;
+    form = std::make_unique<TForm1>(seams);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
   }
@@ -71,8 +82,7 @@ class LargeDrawTest : public QObject {
   }
   void cancellingLeavesTheListEmpty() {
     QFETCH(int, how);
-    const std::int32_t earlier[] = {5, 6};
-    form->Memo1->Append(earlier);
+    form->Memo1->Append(floordraw::Winners{5, 6});
     Fill("1", "1000000000", "1000000");
     QString label;
     bool fieldTookInput = true;
@@ -123,6 +133,153 @@ class LargeDrawTest : public QObject {
     QVERIFY(slow.Calls() < 1000000);
   }
 
+  // The worker may still be freeing a cancelled draw's storage; the window
+  // must not wait for it. Here the worker does not end until the test says so.
+  void cancelGivesTheWindowBackWhileTheWorkerStillEnds() {
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> ended = false;
+    TForm1Seams seams;
+    seams.random = &slow;
+    seams.services.startThread = [&](std::function<void()> body) {
+      std::thread([body = std::move(body), released, &ended] {
+        body();
+        released.wait();
+        ended = true;
+      }).detach();
+    };
+    form = std::make_unique<TForm1>(seams);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Fill("1", "100000001", "100000000");
+    WhileRunning([&] { form->Button1->click(); },
+                 [&] {
+                   QProgressDialog* dialog = ShownProgress();
+                   if (!dialog) return false;
+                   dialog->findChild<QPushButton*>()->click();
+                   return true;
+                 });
+    // Back, and taking input, though the worker has not ended.
+    const bool workerEnded = ended;
+    form->Edit1->setFocus();
+    QTest::keyClicks(form->Edit1, "7");
+    const QString typed = form->Edit1->text();
+    const bool buttonEnabled = form->Button1->isEnabled();
+    letGo.set_value();
+    while (!ended) std::this_thread::yield();
+    QVERIFY(!workerEnded);
+    QCOMPARE(typed, QStringLiteral("17"));
+    QVERIFY(buttonEnabled);
+    QCOMPARE(form->Memo1->LineCount(), 0u);
+  }
+
+  // During a draw the controls are disabled, so an assistive technology sees
+  // it, and a click that reaches the handler anyway starts nothing and takes
+  // nothing from the draw that runs.
+  void clicksDuringADrawAreIgnored() {
+    Fill("1", "100000", "20000");
+    bool disabled = false;
+    bool accessibleDisabled = false;
+    std::uint64_t callsBefore = 0;
+    std::uint64_t callsAfter = 0;
+    WhileRunning([&] { form->Button1->click(); },
+                 [&] {
+                   if (slow.Calls() < 1000) return false;
+                   disabled = !form->Button1->isEnabled() && !form->Edit1->isEnabled() &&
+                              !form->Memo1->isEnabled();
+                   QAccessibleInterface* button =
+                       QAccessible::queryAccessibleInterface(form->Button1);
+                   accessibleDisabled = button->state().disabled;
+                   Fill("1", "10", "3");
+                   callsBefore = slow.Calls();
+                   button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                   form->Button1->click();
+                   form->Button1Click();
+                   form->DrawFloors(1, 10, 3);
+                   callsAfter = slow.Calls();
+                   return true;
+                 });
+    QVERIFY(disabled);
+    QVERIFY(accessibleDisabled);
+    // Only the running draw's worker asked for numbers meanwhile: at most a
+    // pause's worth.
+    QVERIFY(callsAfter - callsBefore < 1000);
+    QCOMPARE(form->Memo1->LineCount(), 20000u);
+    QVERIFY(form->Button1->isEnabled() && form->Edit1->isEnabled());
+  }
+
+  // No thread for the draw: the error box, and the window as it was.
+  void noWorkerThreadEndsInTheErrorBoxAndTheWindowCarriesOn() {
+    int starts = 0;
+    TForm1Seams seams;
+    seams.random = &slow;
+    seams.services.startThread = [&](std::function<void()> body) {
+      if (starts++ == 0) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      std::thread(std::move(body)).detach();
+    };
+    form = std::make_unique<TForm1>(seams);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Fill("1", "100", "3");
+    form->Button1->setFocus();
+    QString boxText;
+    WhileRunning([&] { form->Button1->click(); },
+                 [&] {
+                   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                   if (!box) return false;
+                   boxText = box->text();
+                   box->button(QMessageBox::Ok)->click();
+                   return true;
+                 });
+    QCOMPARE(boxText,
+             QString::fromStdString(
+                 std::make_error_code(std::errc::resource_unavailable_try_again).message() + "."));
+    QVERIFY(form->Button1->isEnabled() && form->Edit1->isEnabled() && form->Memo1->isEnabled());
+    // The focus goes back where it was once the box has gone.
+    QCOMPARE(form->focusWidget(), form->Button1);
+    form->Button1->click();
+    QCOMPARE(form->Memo1->LineCount(), 3u);
+  }
+
+  // No draw that succeeds leaves a list too long to show: past its largest
+  // line count the draw is refused like one the machine cannot hold.
+  void countsPastTheListsLargestAreOutOfMemory() {
+    TForm1Seams seams;
+    seams.maxLines = 5;
+    form = std::make_unique<TForm1>(seams);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Fill("1", "100", "5");
+    form->Button1->click();
+    QCOMPARE(form->Memo1->LineCount(), 5u);
+    Fill("1", "100", "6");
+    QString boxText;
+    WhileRunning([&] { form->Button1->click(); },
+                 [&] {
+                   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                   if (!box) return false;
+                   boxText = box->text();
+                   box->button(QMessageBox::Ok)->click();
+                   return true;
+                 });
+    QCOMPARE(boxText, QStringLiteral("Out of memory."));
+    QCOMPARE(form->Memo1->LineCount(), 0u);
+  }
+
+  // The list's own largest line count, laid out in rows of the height it
+  // really gives them, stays within the pixels the view can count.
+  void largestLineCountFitsTheViewsLayout() {
+    form->Memo1->Append(floordraw::Winners{std::numeric_limits<std::int32_t>::min()});
+    const int row = form->Memo1->sizeHintForRow(0);
+    QVERIFY(row > 0);
+    const std::uint64_t lines = form->Memo1->MaxLines();
+    QVERIFY(lines >= 100000000);  // a hundred million lines still show
+    QVERIFY(lines * static_cast<std::uint64_t>(row) <=
+            static_cast<std::uint64_t>(std::numeric_limits<int>::max()));
+  }
+
   void shortDrawShowsNoProgress() {
     Fill("1", "1000000", "1000");
     bool progressShown = false;
@@ -161,8 +318,7 @@ class CopyTest : public QObject {
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    const std::int32_t winners[] = {30, -2, 0, 7, 2147483647};
-    form.Memo1->Append(winners);
+    form.Memo1->Append(floordraw::Winners{30, -2, 0, 7, 2147483647});
     QItemSelectionModel* selection = form.Memo1->selectionModel();
     // Picked out of order and overlapping; copied in line order, once each.
     selection->select(form.Memo1->model()->index(4, 0), QItemSelectionModel::Select);

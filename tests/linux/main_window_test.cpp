@@ -13,12 +13,13 @@
 #include <memory>
 #include <optional>
 
-#include "application.h"
 #include "core/errors.h"
-#include "error_box.h"
-#include "main_window.h"
+#include "linux/application.h"
+#include "linux/error_box.h"
+#include "linux/main_window.h"
 
 using floordraw::linux_app::TForm1;
+using floordraw::linux_app::TForm1Seams;
 
 namespace {
 
@@ -75,7 +76,10 @@ class MainWindowTest : public QObject {
 
  private Q_SLOTS:
   void init() {
-    form = std::make_unique<TForm1>();
+    // A machine with 4 GiB to spare, whatever this one has.
+    TForm1Seams seams;
+    seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
+    form = std::make_unique<TForm1>(seams);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
   }
@@ -184,7 +188,8 @@ class MainWindowTest : public QObject {
     const int info = QMessageBox::Information;
     const int warning = QMessageBox::Warning;
     const int error = QMessageBox::Critical;
-    const QString title = floordraw::linux_app::ApplicationTitle();
+    // From this program's file name, FloorDraw.Window-Tests.
+    const QString title = QStringLiteral("Floordraw");
     QTest::newRow("missing") << "1"
                              << ""
                              << "3"
@@ -220,8 +225,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, text);
     QFETCH(int, icon);
     QFETCH(bool, cleared);
-    const std::int32_t earlier[] = {5};
-    form->Memo1->Append(earlier);
+    form->Memo1->Append(floordraw::Winners{5});
     Fill(start, end, count);
     const auto box = AnswerBox([&] { form->Button1->click(); });
     QVERIFY(box);

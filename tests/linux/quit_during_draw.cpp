@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "main_window.h"
+#include "linux/main_window.h"
 #include "slow_random.h"
 
 int main(int argc, char* argv[]) {

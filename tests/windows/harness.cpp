@@ -114,6 +114,8 @@ void Pump(TForm1& form) {
 
 Shown::Shown(TForm1Seams seams) {
   seams.calls = recorder.Calls();
+  // A machine with 4 GiB to spare, whatever this one has.
+  seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
   form = std::make_unique<TForm1>(GetModuleHandleW(nullptr), seams);
   ShowWindow(form->Handle(), SW_SHOWNORMAL);
   SetForegroundWindow(form->Handle());

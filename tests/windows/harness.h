@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "main_window.h"
-#include "system_calls.h"
+#include "windows/main_window.h"
+#include "windows/system_calls.h"
 
 namespace floordraw::windows_tests {
 

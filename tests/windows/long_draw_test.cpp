@@ -4,19 +4,26 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
-#include "application.h"
 #include "core/errors.h"
 #include "core/random.h"
 #include "harness.h"
 #include "slow_random.h"
+#include "windows/application.h"
+#include "windows/progress_window.h"
 
 namespace floordraw::windows_tests {
 namespace {
@@ -175,6 +182,180 @@ WINDOW_TEST("failure on the worker") {
   Fill(f, L"1", L"100", L"3");
   Click(f);
   EXPECT(ResultFloors(f.Memo1).size() == 3);
+}
+
+// During a draw the window is disabled, and a click that reaches the
+// handler anyway starts nothing and takes nothing from the running draw.
+WINDOW_TEST("clicks during a draw are ignored") {
+  SlowRandom slow;
+  Shown shown({.random = &slow, .progressDelay = 100ms});
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"100000", L"20000");
+  bool disabled = false;
+  std::uint64_t callsBefore = 0, callsAfter = 0;
+  WhileRunning([&] { Click(f); },
+               [&] {
+                 if (slow.Calls() < 1000) return false;
+                 disabled = !IsWindowEnabled(f.Handle());
+                 Fill(f, L"1", L"10", L"3");
+                 callsBefore = slow.Calls();
+                 SendMessageW(f.Button1, BM_CLICK, 0, 0);
+                 f.Button1Click();
+                 f.DrawFloors(1, 10, 3);
+                 callsAfter = slow.Calls();
+                 return true;
+               });
+  EXPECT(disabled);
+  // Only the running draw's worker asked for numbers meanwhile.
+  EXPECT(callsAfter - callsBefore < 1000);
+  EXPECT(ResultFloors(f.Memo1).size() == 20000);
+  EXPECT(IsWindowEnabled(f.Handle()));
+  EXPECT(shown.recorder.boxes.empty());
+}
+
+// The worker may still be freeing a cancelled draw's storage; the window
+// must not wait for it. Here the worker does not end until the test says so.
+WINDOW_TEST("cancel gives the window back while the worker still ends") {
+  SlowRandom slow;
+  std::promise<void> letGo;
+  std::shared_future<void> released = letGo.get_future().share();
+  std::atomic<bool> ended = false;
+  TForm1Seams seams{.random = &slow, .progressDelay = 50ms};
+  seams.services.startThread = [&](std::function<void()> body) {
+    std::thread([body = std::move(body), released, &ended] {
+      body();
+      released.wait();
+      ended = true;
+    }).detach();
+  };
+  Shown shown(seams);
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"100000001", L"100000000");
+  WhileRunning([&] { Click(f); },
+               [&] {
+                 const HWND progress = ProgressOf(f.Handle());
+                 if (!progress || !IsWindowVisible(progress)) return false;
+                 SendMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+                 return true;
+               });
+  const bool workerEnded = ended;
+  const bool enabled = IsWindowEnabled(f.Handle());
+  letGo.set_value();
+  while (!ended) Sleep(1);
+  EXPECT(!workerEnded);
+  EXPECT(enabled);
+  EXPECT(LineCount(f.Memo1) == 0);
+  EXPECT(shown.recorder.boxes.empty());
+}
+
+// Holds up the first request, so a draw is still running a while after it
+// was asked to stop.
+class LateRandom final : public floordraw::RandomSource {
+ public:
+  std::uint32_t Below(std::uint64_t n) override {
+    if (calls_++ == 0) Sleep(300);
+    return static_cast<std::uint32_t>(calls_ % n);
+  }
+
+ private:
+  std::atomic<std::uint64_t> calls_ = 0;
+};
+
+LRESULT CALLBACK RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return FALSE;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Asked to close while a draw runs, and the draw then fails: the close goes
+// with the failed draw, and never surfaces in a later one.
+WINDOW_TEST("a close asked for during a failed draw ends with it") {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  // The progress window cannot be made: its class is taken by one that
+  // refuses every window.
+  UnregisterClassW(windows_app::kProgressClass, instance);
+  WNDCLASSEXW refusing{};
+  refusing.cbSize = sizeof refusing;
+  refusing.lpfnWndProc = RefuseCreation;
+  refusing.hInstance = instance;
+  refusing.lpszClassName = windows_app::kProgressClass;
+  EXPECT(RegisterClassExW(&refusing) != 0);
+
+  LateRandom late;
+  Shown shown({.random = &late, .progressDelay = 20ms});
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"1000000", L"100000");
+  PostMessageW(f.Handle(), WM_CLOSE, 0, 0);
+  Click(f);
+  UnregisterClassW(windows_app::kProgressClass, instance);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (!shown.recorder.boxes.empty()) {
+    EXPECT_TEXT(shown.recorder.boxes[0].caption, L"Floordraw");
+    EXPECT(shown.recorder.boxes[0].style == MB_ICONERROR);
+  }
+  EXPECT(IsWindow(f.Handle()));
+  EXPECT(IsWindowEnabled(f.Handle()));
+
+  Fill(f, L"1", L"100", L"3");
+  Click(f);
+  Pump(f);
+  EXPECT(IsWindow(f.Handle()));
+  EXPECT(ResultFloors(f.Memo1).size() == 3);
+}
+
+// No thread for the draw: the error box, and the window as it was.
+WINDOW_TEST("no worker thread ends in the error box") {
+  int starts = 0;
+  TForm1Seams seams;
+  seams.services.startThread = [&starts](std::function<void()> body) {
+    if (starts++ == 0) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    std::thread(std::move(body)).detach();
+  };
+  Shown shown(seams);
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"100", L"3");
+  SetFocus(f.Button1);
+  Click(f);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (!shown.recorder.boxes.empty()) {
+    EXPECT_TEXT(shown.recorder.boxes[0].caption, L"Floordraw");
+    EXPECT(shown.recorder.boxes[0].style == MB_ICONERROR);
+    EXPECT(shown.recorder.boxes[0].text.ends_with(L"."));
+  }
+  EXPECT(IsWindowEnabled(f.Handle()));
+  EXPECT(GetFocus() == f.Button1);
+  Click(f);
+  EXPECT(ResultFloors(f.Memo1).size() == 3);
+}
+
+// No draw that succeeds leaves a list too long to show: past its largest
+// line count the draw is refused like one the machine cannot hold.
+WINDOW_TEST("counts past the list's largest are out of memory") {
+  Shown shown({.maxLines = 5});
+  TForm1& f = *shown.form;
+  Fill(f, L"1", L"100", L"5");
+  Click(f);
+  EXPECT(ResultFloors(f.Memo1).size() == 5);
+  Fill(f, L"1", L"100", L"6");
+  Click(f);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (!shown.recorder.boxes.empty()) EXPECT_TEXT(shown.recorder.boxes[0].text, L"Out of memory.");
+  EXPECT(LineCount(f.Memo1) == 0);
+
+  // The list's own largest count, in lines of the height it really gives
+  // them, stays within the pixels it can count.
+  Shown plain;
+  Fill(*plain.form, L"1", L"10", L"1");
+  Click(*plain.form);
+  RECT line{};
+  line.left = LVIR_BOUNDS;
+  SendMessageW(plain.form->Memo1, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&line));
+  const std::uint64_t height = static_cast<std::uint64_t>(line.bottom - line.top);
+  const std::uint64_t lines = plain.form->Results().MaxLines();
+  EXPECT(height > 0);
+  EXPECT(lines >= 100000000);
+  EXPECT(lines * height <= static_cast<std::uint64_t>(INT_MAX));
 }
 
 // Through the program's own entry and message loop.

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "application.h"
 #include "core/errors.h"
 #include "harness.h"
 #include "platform/memory.h"
 #include "platform/seed.h"
+#include "windows/application.h"
 
 namespace floordraw::windows_tests {
 namespace {

@@ -1,13 +1,6 @@
-#include "background_draw.h"
+#include "progress_window.h"
 
 #include <commctrl.h>
-
-#include <exception>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <thread>
-#include <type_traits>
 
 #include "core/texts.h"
 #include "win_text.h"
@@ -16,44 +9,12 @@ namespace floordraw::windows_app {
 
 namespace {
 
-constexpr wchar_t kProgressClass[] = L"TProgressForm";
 constexpr auto kRefresh = std::chrono::milliseconds(50);
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+}  // namespace
 
-// Made hidden; Show brings it up. It stays until destroyed, even when asked
-// to close: it goes only once the draw has really stopped.
-class ProgressWindow {
- public:
-  ProgressWindow(BackgroundDraw& runner, HWND owner, HFONT font, const Scale& scale,
-                 std::int32_t wanted);
-  ~ProgressWindow() {
-    if (handle_) DestroyWindow(handle_);
-  }
-  ProgressWindow(const ProgressWindow&) = delete;
-  ProgressWindow& operator=(const ProgressWindow&) = delete;
-
-  HWND Handle() const { return handle_; }
-  void Show(std::uint64_t drawn);
-
- private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-  BackgroundDraw& runner_;
-  std::uint64_t wanted_;
-  std::optional<std::uint64_t> shown_;
-  HWND handle_ = nullptr;
-  HWND text_ = nullptr;
-  HWND bar_ = nullptr;
-  HWND button_ = nullptr;
-};
-
-ProgressWindow::ProgressWindow(BackgroundDraw& runner, HWND owner, HFONT font, const Scale& scale,
-                               std::int32_t wanted)
-    : runner_(runner), wanted_(static_cast<std::uint64_t>(wanted)) {
+ProgressWindow::ProgressWindow(DrawJob& job, HWND owner, HFONT font, const Scale& scale)
+    : job_(job) {
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -93,7 +54,7 @@ ProgressWindow::ProgressWindow(BackgroundDraw& runner, HWND owner, HFONT font, c
     bar_ = CreateControl(
         handle_, {.className = PROGRESS_CLASSW, .left = 12, .top = 34, .width = 276, .height = 17},
         scale, font);
-    SendMessageW(bar_, PBM_SETRANGE32, 0, static_cast<LPARAM>(wanted));
+    SendMessageW(bar_, PBM_SETRANGE32, 0, static_cast<LPARAM>(job.Wanted()));
     // IDCANCEL, so that the button and Esc come as the same command.
     button_ = CreateControl(handle_,
                             {.className = L"BUTTON",
@@ -111,10 +72,15 @@ ProgressWindow::ProgressWindow(BackgroundDraw& runner, HWND owner, HFONT font, c
   }
 }
 
-void ProgressWindow::Show(std::uint64_t drawn) {
+ProgressWindow::~ProgressWindow() {
+  if (handle_) DestroyWindow(handle_);
+}
+
+void ProgressWindow::Show() {
   if (!handle_) return;
+  const std::uint64_t drawn = job_.Drawn();
   if (shown_ != drawn) {
-    SetWindowTextW(text_, Wide(texts::ProgressText(drawn, wanted_)));
+    SetWindowTextW(text_, Wide(texts::ProgressText(drawn, job_.Wanted())));
     SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(drawn), 0);
     shown_ = drawn;
   }
@@ -133,10 +99,10 @@ LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wP
   if (self) {
     switch (message) {
       case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) self->runner_.Cancel();
+        if (LOWORD(wParam) == IDCANCEL) self->job_.Cancel();
         return 0;
       case WM_CLOSE:
-        self->runner_.Cancel();
+        self->job_.Cancel();
         return 0;
       case WM_ACTIVATE:
         // Esc and Enter then reach the window through the button.
@@ -153,11 +119,8 @@ LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wP
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// Handles what is queued until the draw is done or a WM_QUIT comes, whose
-// code it returns. The progress window is made once the delay has passed.
-std::optional<WPARAM> WaitForDraw(HANDLE done, const SharedDrawProgress& progress,
-                                  std::chrono::milliseconds delay,
-                                  const std::function<ProgressWindow&()>& makeDialog) {
+std::optional<WPARAM> WaitForJob(HANDLE stopped, std::chrono::milliseconds delay,
+                                 const std::function<ProgressWindow&()>& makeDialog) {
   using Clock = std::chrono::steady_clock;
   ProgressWindow* dialog = nullptr;
   Clock::time_point next = Clock::now() + delay;
@@ -167,12 +130,12 @@ std::optional<WPARAM> WaitForDraw(HANDLE done, const SharedDrawProgress& progres
     // otherwise hold the progress back.
     if (now >= next) {
       if (!dialog) dialog = &makeDialog();
-      dialog->Show(progress.Drawn());
+      dialog->Show();
       next = now + kRefresh;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-    const DWORD woke = MsgWaitForMultipleObjectsEx(1, &done, static_cast<DWORD>(wait), QS_ALLINPUT,
-                                                   MWMO_INPUTAVAILABLE);
+    const DWORD woke = MsgWaitForMultipleObjectsEx(1, &stopped, static_cast<DWORD>(wait),
+                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woke == WAIT_OBJECT_0) return std::nullopt;
     if (woke == WAIT_FAILED) ThrowWindowFailure();
     MSG message;
@@ -183,66 +146,6 @@ std::optional<WPARAM> WaitForDraw(HANDLE done, const SharedDrawProgress& progres
       DispatchMessageW(&message);
     }
   }
-}
-
-}  // namespace
-
-BackgroundDraw::BackgroundDraw(HWND window, HFONT font, Scale scale,
-                               std::chrono::milliseconds dialogDelay)
-    : window_(window), font_(font), scale_(scale), dialogDelay_(dialogDelay) {}
-
-std::optional<std::vector<std::int32_t>> BackgroundDraw::Run(const DrawPlan& plan,
-                                                             RandomSource& random,
-                                                             const MemoryBudget& budget) {
-  const Handle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!done) ThrowWindowFailure();
-  cancel_ = false;
-  SharedDrawProgress progress(cancel_);
-  std::optional<std::vector<std::int32_t>> winners;
-  std::exception_ptr failure;
-  std::thread worker([&] {
-    try {
-      winners = DrawWinners(plan, random, budget, &progress);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    SetEvent(done.get());
-  });
-
-  // As under a modal dialog, keys reach none of the window's controls
-  // meanwhile; the focus comes back when the draw ends.
-  const HWND focus = GetFocus();
-  EnableWindow(window_, FALSE);
-  if (focus && IsChild(window_, focus)) SetFocus(nullptr);
-  running_ = true;
-  std::unique_ptr<ProgressWindow> dialog;
-  std::optional<WPARAM> quit;
-  bool cancelled = false;
-  // Whatever ends the wait, the draw must not outlive this call. A draw
-  // cancelled just as it finished still counts as cancelled.
-  const auto finish = [&] {
-    cancelled = cancel_.exchange(true);
-    worker.join();
-    running_ = false;
-    // Enabled before the progress window goes, so the activation returns here.
-    EnableWindow(window_, TRUE);
-    dialog.reset();
-    if (focus && GetActiveWindow() == window_ && IsChild(window_, focus)) SetFocus(focus);
-    if (quit) PostQuitMessage(static_cast<int>(*quit));
-  };
-  try {
-    quit = WaitForDraw(done.get(), progress, dialogDelay_, [&]() -> ProgressWindow& {
-      dialog = std::make_unique<ProgressWindow>(*this, window_, font_, scale_, plan.count);
-      return *dialog;
-    });
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
-  if (cancelled) return std::nullopt;
-  if (failure) std::rethrow_exception(failure);
-  return winners;
 }
 
 }  // namespace floordraw::windows_app

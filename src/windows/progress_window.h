@@ -1,0 +1,48 @@
+// The progress window of a long draw, and the wait for the job it shows.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "controls.h"
+#include "core/draw_job.h"
+
+namespace floordraw::windows_app {
+
+inline constexpr wchar_t kProgressClass[] = L"TProgressForm";
+
+// Made hidden, over the owner and in its font and scale; Show brings it up.
+// Cancel, Esc and the close box cancel the job; the window stays until
+// destroyed, so it goes only once the job has really stopped.
+class ProgressWindow {
+ public:
+  ProgressWindow(DrawJob& job, HWND owner, HFONT font, const Scale& scale);
+  ~ProgressWindow();
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+  HWND Handle() const { return handle_; }
+  // Shows the job's count.
+  void Show();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  DrawJob& job_;
+  std::optional<std::uint64_t> shown_;
+  HWND handle_ = nullptr;
+  HWND text_ = nullptr;
+  HWND bar_ = nullptr;
+  HWND button_ = nullptr;
+};
+
+// Handles what is queued until `stopped` is set or a WM_QUIT comes, whose
+// code it returns. The progress window is made once the delay has passed.
+std::optional<WPARAM> WaitForJob(HANDLE stopped, std::chrono::milliseconds delay,
+                                 const std::function<ProgressWindow&()>& makeDialog);
+
+}  // namespace floordraw::windows_app
