@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset and starts the program.
+# Packages are installed as root (through sudo when needed); the build and the
+# program run as the user who asked, also when this script runs under sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,12 +13,17 @@ if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -z "${DISPLAY:-}" ]; then
 fi
 bash tools/install-deps.sh "${packages[@]}"
 
-cmake --preset release
-cmake --build --preset release
+as_user=()
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+  as_user=(runuser -u "$SUDO_USER" --)
+fi
+
+"${as_user[@]}" cmake --preset release
+"${as_user[@]}" cmake --build --preset release
 program=build/release/src/linux/floordraw
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  cat >&2 <<EOF
+  cat >&2 <<MESSAGE
 
 floordraw is built ($program) but cannot start here: there is no display
 (neither DISPLAY nor WAYLAND_DISPLAY is set), so its window has nowhere to appear.
@@ -25,7 +32,7 @@ it runs unseen until you press Ctrl+C:
 
     bash tools/install-deps.sh xvfb xauth
     xvfb-run -a $program
-EOF
+MESSAGE
   exit 1
 fi
-exec "$program"
+exec "${as_user[@]}" "$program"

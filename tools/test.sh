@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a formatting check;
-# the core, the Linux app (offscreen, and under Xvfb) and its packaging in a
-# normal build; the core again under AddressSanitizer + UndefinedBehaviorSanitizer;
-# a bounded fuzzing run of the text conversion; and the Windows program,
+# the core, the Linux app (offscreen, and under Xvfb), its packaging and the
+# README's commands in a normal build; the core and the Linux app again under
+# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer; a
+# bounded fuzzing run of the text conversion; and the Windows program,
 # cross-built, checked as a PE file and run under wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,17 +34,19 @@ bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev clang libclang-rt-
   librsvg2-bin desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils openbox wmctrl
 
 echo "== format"
-git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror
+bash tools/check-format.sh
 
 echo "== normal build"
 cmake --preset dev
 cmake --build --preset dev
 run_ctest --preset dev
 
-echo "== sanitizer build"
-cmake --preset asan
-cmake --build --preset asan
-run_ctest --preset asan
+for preset in asan tsan; do
+  echo "== sanitizer build: $preset"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  run_ctest --preset "$preset"
+done
 
 echo "== fuzzing (${FLOORDRAW_FUZZ_SECONDS:-45} s)"
 cmake --preset fuzz

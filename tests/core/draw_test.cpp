@@ -143,8 +143,8 @@ TEST(DrawFloors, FormatsLinesWithFullWidthColonAndPlainDecimal) {
 }
 
 // Scripts drawn from a pool not much larger than the count, so candidates
-// repeat constantly, with 0 and the top offset in the pool: the hash set keeps
-// offset 0 apart and the full range reaches 2^32 - 1.
+// repeat constantly, with 0 and the top offset in the pool: the undecided
+// values' table keeps offset 0 apart and the full range reaches 2^32 - 1.
 std::vector<std::uint32_t> RepetitiveScript(std::uint64_t total, std::uint32_t count,
                                             std::uint32_t seed) {
   std::mt19937_64 gen(seed);

@@ -73,7 +73,7 @@ bool UsesBitmap(const DrawPlan& plan) {
   return DrawBytes(plan) == count * sizeof(std::int32_t) + detail::BitmapSet::Bytes(plan.total);
 }
 
-// Draws report progress only at their end or after 65536 candidates, far more
+// Draws report progress only at their end or after 4096 candidates, far more
 // than any draw here needs, so a stuck draw is cancelled and fails, not hangs.
 class StopIfStuck final : public DrawProgress {
  public:
@@ -81,8 +81,10 @@ class StopIfStuck final : public DrawProgress {
 };
 
 // Winners as offsets into the range; false unless the draw ended with the
-// right number of distinct in-range floors.
-bool DrawOffsets(const DrawPlan& plan, RandomSource& random, std::vector<std::uint32_t>& offsets) {
+// right number of distinct in-range floors. The generator is drawn through
+// its own overload, as the window draws.
+template <class Source>
+bool DrawOffsets(const DrawPlan& plan, Source& random, std::vector<std::uint32_t>& offsets) {
   StopIfStuck progress;
   const auto winners = DrawWinners(plan, random, &progress);
   if (!winners || winners->size() != static_cast<std::size_t>(plan.count)) return false;
@@ -102,7 +104,7 @@ bool DrawOffsets(const DrawPlan& plan, RandomSource& random, std::vector<std::ui
 
 // Draws repeatedly from one seeded stream, as the window does, handing each
 // draw's offsets to tally. Stops at the first broken draw: a stuck one costs
-// 65536 candidates.
+// 4096 candidates.
 template <class Tally>
 void RepeatDraw(const DrawPlan& plan, std::uint32_t seed, int draws, Tally tally) {
   SplitMixSource random(seed);
@@ -122,7 +124,8 @@ std::uint32_t Bucket(std::uint32_t offset, std::uint64_t total, std::size_t cell
 
 TEST(RandomnessDraw, FirstAndLastWinnersAreUniformOnBothSets) {
   // Totals divide evenly into the cells. The count-32 rows sit either side of
-  // the bitmap/hash switch, where repeats are frequent enough to matter.
+  // the switch from the bitmap to the filter, where repeats are frequent
+  // enough to matter.
   struct Row {
     std::int32_t start, end, count;
     bool bitmap;
@@ -130,8 +133,8 @@ TEST(RandomnessDraw, FirstAndLastWinnersAreUniformOnBothSets) {
     int draws;
   } rows[] = {
       {1, 20, 3, true, 20, 20000},           // every floor its own cell
-      {-7, 1976, 32, true, 32, 16000},       // largest bitmap for 32 winners
-      {1, 2112, 32, false, 32, 16000},       // smallest hash set for 32
+      {-7, 1976, 32, true, 32, 16000},       // a bitmap near its largest (2048) for 32 winners
+      {1, 2112, 32, false, 32, 16000},       // the filter, just past it
       {1, 1000000000, 3, false, 32, 16000},  // bounded step with rejection
       {kMin, kMax, 3, false, 32, 16000},     // every 32-bit offset
   };

@@ -1,12 +1,12 @@
-// The draw exactly as first described: each candidate compared with every
-// winner drawn before it, in order. Slow, obviously right, and the yardstick
-// for the fast draw.
+// The draw by its plainest rule: each candidate compared with every winner
+// drawn before it, in order. Slow, obviously right, and the yardstick for the
+// fast draw.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "core/draw.h"
+#include "core/plan.h"
 #include "core/random.h"
 
 namespace floordraw::testing {
