@@ -65,12 +65,11 @@ void DrawSession::Draw(std::int32_t StartFloor, std::int32_t EndFloor, std::int3
     return;
   }
   const auto& plan = std::get<DrawPlan>(checked);
-  const ResultListCapacity list = window_.ResultCapacity();
   CheckStorage(plan, {.availableBytes = services_.availableMemory ? services_.availableMemory()
                                                                   : StorageLimits{}.availableBytes,
                       .largestBlockBytes = services_.largestBlockBytes,
-                      .bytesPerLine = list.bytesPerLine,
-                      .maxLines = list.maxLines});
+                      .bytesPerLine = capacity_.bytesPerLine,
+                      .maxLines = capacity_.maxLines});
   if (plan.count == 0) return;
 
   DrawJob job(static_cast<std::uint64_t>(plan.count), Work(plan), services_.startThread);

@@ -30,6 +30,9 @@ class DrawSession {
   // Starts the generator, once per run; a source given in its place stays.
   void Seed(std::uint32_t seed);
 
+  // What the window's result list can take; none: no limit.
+  void SetResultCapacity(ResultListCapacity capacity) { capacity_ = capacity; }
+
   // The draw button: the notice when a field is empty; otherwise clear the
   // result list, convert the count, the end floor and the start floor, and
   // draw. Conversion and draw failures propagate to the window's error box.
@@ -49,6 +52,7 @@ class DrawSession {
 
   DrawWindow& window_;
   DrawServices services_;
+  ResultListCapacity capacity_{0, UINT64_MAX};
   std::variant<std::monostate, SplitMixSource, RandomSource*> random_;
   DrawJob* job_ = nullptr;
 };

@@ -30,7 +30,6 @@ class DrawWindow {
   virtual void ShowMessage(const Message& message) = 0;
   // One line per winner after the lines already listed, in order; all or none.
   virtual void ShowWinners(Winners winners) = 0;
-  virtual ResultListCapacity ResultCapacity() const = 0;
   // Starts the job and returns once it has stopped, keeping the window live
   // meanwhile with its controls disabled and a progress dialog from which the
   // user can cancel. On any way out the job has stopped and the window is

@@ -100,7 +100,6 @@ TForm1::TForm1(const TForm1Seams& seams)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       progressDelay_(seams.progressDelay),
-      maxLines_(seams.maxLines),
       session_(*this, seams.services, seams.random) {
   setWindowTitle(ToQString(texts::kWindowCaption));
   setFont(WindowFont());
@@ -128,6 +127,8 @@ TForm1::TForm1(const TForm1Seams& seams)
   // Enter clicks the button only while it has the focus, as Space does.
   Button1->setAutoDefault(true);
   Memo1 = Place(new ResultList(this), 12, 132, 377, 117);
+  session_.SetResultCapacity(
+      {ResultList::kBytesPerLine, seams.maxLines != 0 ? seams.maxLines : Memo1->MaxLines()});
 
   Edit1->setAccessibleName(Label1->text());
   Edit2->setAccessibleName(Label2->text());
@@ -192,10 +193,6 @@ void TForm1::ShowMessage(const Message& message) {
 
 void TForm1::ShowWinners(Winners winners) {
   Memo1->Append(std::move(winners));
-}
-
-ResultListCapacity TForm1::ResultCapacity() const {
-  return {ResultList::kBytesPerLine, maxLines_ != 0 ? maxLines_ : Memo1->MaxLines()};
 }
 
 void TForm1::RunDrawJob(DrawJob& job) {

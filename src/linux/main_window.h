@@ -83,11 +83,9 @@ class TForm1 final : public QWidget, private DrawWindow {
   void ClearResults() override;
   void ShowMessage(const Message& message) override;
   void ShowWinners(Winners winners) override;
-  ResultListCapacity ResultCapacity() const override;
   void RunDrawJob(DrawJob& job) override;
 
   std::chrono::milliseconds progressDelay_;
-  std::uint64_t maxLines_;
   DrawSession session_;
 };
 

@@ -75,7 +75,6 @@ int ScreenDpi() {
 TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
     : calls_(seams.calls),
       progressDelay_(seams.progressDelay),
-      maxLines_(seams.maxLines),
       session_(*this, seams.services, seams.random) {
   RegisterWindowClass(instance, WindowProc);
 
@@ -142,6 +141,8 @@ TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
                                  .id = kMemo1},
                      scale, font, calls_);
     Memo1 = results_->Handle();
+    session_.SetResultCapacity(
+        {ResultList::kBytesPerLine, seams.maxLines != 0 ? seams.maxLines : results_->MaxLines()});
     focus_ = Edit1;
   } catch (...) {
     DestroyWindow(handle_);
@@ -194,10 +195,6 @@ void TForm1::ShowMessage(const Message& message) {
 
 void TForm1::ShowWinners(Winners winners) {
   results_->Append(std::move(winners));
-}
-
-ResultListCapacity TForm1::ResultCapacity() const {
-  return {ResultList::kBytesPerLine, maxLines_ != 0 ? maxLines_ : results_->MaxLines()};
 }
 
 void TForm1::RunDrawJob(DrawJob& job) {

@@ -76,12 +76,10 @@ class TForm1 final : private DrawWindow {
   void ClearResults() override;
   void ShowMessage(const Message& message) override;
   void ShowWinners(Winners winners) override;
-  ResultListCapacity ResultCapacity() const override;
   void RunDrawJob(DrawJob& job) override;
 
   SystemCalls calls_;
   std::chrono::milliseconds progressDelay_;
-  std::uint64_t maxLines_;
   DrawSession session_;
   HWND handle_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left

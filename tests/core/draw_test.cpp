@@ -44,6 +44,7 @@ struct Drawing {
     DrawServices services = testing::InlineServices();
     services.availableMemory = [available] { return available; };
     DrawSession session(window, services, &random);
+    session.SetResultCapacity({40, UINT64_MAX});
     session.Draw(start, end, count);
   }
 };

@@ -199,7 +199,7 @@ TEST(Request, StorageLimitsComeFromTheListAndThePlatform) {
     DrawServices services = testing::InlineServices();
     services.largestBlockBytes = c.largestBlock;
     Requesting request({0, 1, 2, 3, 4}, services);
-    request.window.capacity.maxLines = c.maxLines;
+    request.session.SetResultCapacity({40, c.maxLines});
     request.Fill(u"-2147483648", u"2147483647", c.count);
     EXPECT_EQ(request.Click(), c.error);
     EXPECT_EQ(request.window.lines.size(), c.error.empty() ? 5u : 0u);

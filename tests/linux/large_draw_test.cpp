@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "held_workers.h"
 #include "linux/main_window.h"
 #include "slow_random.h"
 
@@ -42,6 +43,20 @@ void WhileRunning(const std::function<void()>& action, const std::function<bool(
   poll.start();
   action();
   poll.stop();
+}
+
+// Clicks the button and answers the box it brings up; the box's text.
+QString ClickAndAnswerBox(QPushButton* button) {
+  QString text;
+  WhileRunning([&] { button->click(); },
+               [&] {
+                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                 if (!box) return false;
+                 text = box->text();
+                 box->button(QMessageBox::Ok)->click();
+                 return true;
+               });
+  return text;
 }
 
 QProgressDialog* ShownProgress() {
@@ -136,18 +151,10 @@ class LargeDrawTest : public QObject {
   // The worker may still be freeing a cancelled draw's storage; the window
   // must not wait for it. Here the worker does not end until the test says so.
   void cancelGivesTheWindowBackWhileTheWorkerStillEnds() {
-    std::promise<void> letGo;
-    std::shared_future<void> released = letGo.get_future().share();
-    std::atomic<bool> ended = false;
+    floordraw::testing::HeldWorkers workers;
     TForm1Seams seams;
     seams.random = &slow;
-    seams.services.startThread = [&](std::function<void()> body) {
-      std::thread([body = std::move(body), released, &ended] {
-        body();
-        released.wait();
-        ended = true;
-      }).detach();
-    };
+    seams.services.startThread = workers.Starter();
     form = std::make_unique<TForm1>(seams);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -160,13 +167,12 @@ class LargeDrawTest : public QObject {
                    return true;
                  });
     // Back, and taking input, though the worker has not ended.
-    const bool workerEnded = ended;
+    const bool workerEnded = workers.AnyEnded();
     form->Edit1->setFocus();
     QTest::keyClicks(form->Edit1, "7");
     const QString typed = form->Edit1->text();
     const bool buttonEnabled = form->Button1->isEnabled();
-    letGo.set_value();
-    while (!ended) std::this_thread::yield();
+    workers.Release();
     QVERIFY(!workerEnded);
     QCOMPARE(typed, QStringLiteral("17"));
     QVERIFY(buttonEnabled);
@@ -224,15 +230,7 @@ class LargeDrawTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     Fill("1", "100", "3");
     form->Button1->setFocus();
-    QString boxText;
-    WhileRunning([&] { form->Button1->click(); },
-                 [&] {
-                   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                   if (!box) return false;
-                   boxText = box->text();
-                   box->button(QMessageBox::Ok)->click();
-                   return true;
-                 });
+    const QString boxText = ClickAndAnswerBox(form->Button1);
     QCOMPARE(boxText,
              QString::fromStdString(
                  std::make_error_code(std::errc::resource_unavailable_try_again).message() + "."));
@@ -255,15 +253,7 @@ class LargeDrawTest : public QObject {
     form->Button1->click();
     QCOMPARE(form->Memo1->LineCount(), 5u);
     Fill("1", "100", "6");
-    QString boxText;
-    WhileRunning([&] { form->Button1->click(); },
-                 [&] {
-                   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                   if (!box) return false;
-                   boxText = box->text();
-                   box->button(QMessageBox::Ok)->click();
-                   return true;
-                 });
+    const QString boxText = ClickAndAnswerBox(form->Button1);
     QCOMPARE(boxText, QStringLiteral("Out of memory."));
     QCOMPARE(form->Memo1->LineCount(), 0u);
   }

@@ -39,7 +39,6 @@ class FakeWindow final : public DrawWindow {
     if (failShow) throw std::bad_alloc();
     for (const std::int32_t floor : winners) lines.push_back(FormatResultLine(floor));
   }
-  ResultListCapacity ResultCapacity() const override { return capacity; }
   void RunDrawJob(DrawJob& job) override {
     log.push_back("job " + std::to_string(job.Wanted()));
     if (duringJob) duringJob(job);
@@ -50,7 +49,6 @@ class FakeWindow final : public DrawWindow {
   std::vector<std::string> log;
   std::vector<Message> messages;
   std::vector<std::u16string> lines;
-  ResultListCapacity capacity{40, UINT64_MAX};
   bool failShow = false;
   // Runs before the job starts, as a nested event loop would.
   std::function<void(DrawJob&)> duringJob;

@@ -21,6 +21,7 @@
 #include "core/errors.h"
 #include "core/random.h"
 #include "harness.h"
+#include "held_workers.h"
 #include "slow_random.h"
 #include "windows/application.h"
 #include "windows/progress_window.h"
@@ -217,17 +218,9 @@ WINDOW_TEST("clicks during a draw are ignored") {
 // must not wait for it. Here the worker does not end until the test says so.
 WINDOW_TEST("cancel gives the window back while the worker still ends") {
   SlowRandom slow;
-  std::promise<void> letGo;
-  std::shared_future<void> released = letGo.get_future().share();
-  std::atomic<bool> ended = false;
+  testing::HeldWorkers workers;
   TForm1Seams seams{.random = &slow, .progressDelay = 50ms};
-  seams.services.startThread = [&](std::function<void()> body) {
-    std::thread([body = std::move(body), released, &ended] {
-      body();
-      released.wait();
-      ended = true;
-    }).detach();
-  };
+  seams.services.startThread = workers.Starter();
   Shown shown(seams);
   TForm1& f = *shown.form;
   Fill(f, L"1", L"100000001", L"100000000");
@@ -238,10 +231,9 @@ WINDOW_TEST("cancel gives the window back while the worker still ends") {
                  SendMessageW(progress, WM_COMMAND, IDCANCEL, 0);
                  return true;
                });
-  const bool workerEnded = ended;
+  const bool workerEnded = workers.AnyEnded();
   const bool enabled = IsWindowEnabled(f.Handle());
-  letGo.set_value();
-  while (!ended) Sleep(1);
+  workers.Release();
   EXPECT(!workerEnded);
   EXPECT(enabled);
   EXPECT(LineCount(f.Memo1) == 0);
