@@ -1,12 +1,16 @@
 // From the click to every line available in the result list, on Qt's
 // offscreen platform, with the peak memory of each case measured in a process
-// of its own; beside it, the same lines in a text widget.
+// of its own; beside it, the same lines in a text widget, and how soon a long
+// draw cancelled at its progress dialog gives the window back.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +56,28 @@ Result RunCase(const std::string& kind, std::int32_t start, std::int32_t end, st
   form.show();
   QApplication::processEvents();
   Result result;
+  if (kind == "cancel") {
+    // Cancelled as soon as the progress dialog shows: the time from the
+    // click on Cancel until the window takes input again.
+    form.Edit1->setText(QString::number(start));
+    form.Edit2->setText(QString::number(end));
+    form.Edit3->setText(QString::number(count));
+    QElapsedTimer sinceCancel;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible() || sinceCancel.isValid()) return;
+      sinceCancel.start();
+      dialog->findChild<QPushButton*>()->click();
+    });
+    poll.start(1);
+    form.Button1->click();
+    result.ms = static_cast<double>(sinceCancel.nsecsElapsed()) / 1e6;
+    if (!form.Edit1->isEnabled()) result.ms = -1;
+    result.peakMiB = static_cast<double>(PeakKiB()) / 1024;
+    result.lines = form.Memo1->LineCount();
+    return result;
+  }
   if (kind == "view") {
     form.Edit1->setText(QString::number(start));
     form.Edit2->setText(QString::number(end));
@@ -143,13 +169,15 @@ int main(int argc, char* argv[]) {
       {"10^7 of 2^31, result view", "view", 0, 2147483647, 10000000},
       {"worst case 10^6 of 10^6+1, result view", "view", 1, 1000001, 1000000},
       {"10^6 of 2^31, text widget", "text", 0, 2147483647, 1000000},
+      {"cancel of 10^8 of 10^8+1 to input taken", "cancel", 1, 100000001, 100000000},
   };
+  constexpr int kCases = sizeof cases / sizeof cases[0];
   std::printf(
       "click to every line in the result list (offscreen), best of 3; peak RSS of the case's own "
       "process\n");
   std::printf("%-42s %10s %12s %12s %10s\n", "case", "ms", "peak MiB", "grew MiB", "lines");
-  Result results[4];
-  for (int i = 0; i < 4; ++i) {
+  Result results[kCases];
+  for (int i = 0; i < kCases; ++i) {
     const Case& c = cases[i];
     Result best;
     for (int run = 0; run < 3; ++run) {
