@@ -21,8 +21,8 @@ struct DrawJob::State {
   class Progress final : public DrawProgress {
    public:
     explicit Progress(State& state) : state_(state) {}
-    bool Continue(std::uint64_t drawn, std::uint64_t) override {
-      state_.drawn.store(drawn, std::memory_order_relaxed);
+    bool Continue(std::uint64_t soFar, std::uint64_t) override {
+      state_.drawn.store(soFar, std::memory_order_relaxed);
       if (!state_.cancel.load(std::memory_order_relaxed)) return true;
       // The draw asks for nothing more from here: the UI may go on.
       state_.Stop();
