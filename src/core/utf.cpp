@@ -1,6 +1,8 @@
 #include "utf.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace floordraw {
 
@@ -49,30 +51,42 @@ std::string ToUtf8(std::u16string_view text) {
 
 namespace floordraw {
 
+namespace {
+
+// The code point at text[i] and the bytes it takes, or nothing for a
+// malformed sequence there: overlong forms, surrogates and values past
+// U+10FFFF included.
+std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  // Continuation bytes after the lead, or -1 for a byte no sequence starts with.
+  const int extra = lead < 0x80                   ? 0
+                    : lead >= 0xC2 && lead < 0xE0 ? 1
+                    : lead >= 0xE0 && lead < 0xF0 ? 2
+                    : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                  : -1;
+  if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
+  char32_t c = lead & (0x7Fu >> (extra > 0 ? extra + 1 : 0));
+  for (int k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3Fu);
+  }
+  if ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return std::pair{c, static_cast<std::size_t>(extra) + 1};
+}
+
+}  // namespace
+
 std::u16string FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    // Continuation bytes after the lead, or -1 for a byte no sequence starts with.
-    const int extra = lead < 0x80                   ? 0
-                      : lead >= 0xC2 && lead < 0xE0 ? 1
-                      : lead >= 0xE0 && lead < 0xF0 ? 2
-                      : lead >= 0xF0 && lead < 0xF5 ? 3
-                                                    : -1;
-    char32_t c = lead & (0x7Fu >> (extra > 0 ? extra + 1 : 0));
-    bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      ok = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
-    ok = ok && !(extra == 2 && c < 0x800) && !(extra == 3 && (c < 0x10000 || c > 0x10FFFF)) &&
-         !(c >= 0xD800 && c <= 0xDFFF);
-    i += ok ? static_cast<std::size_t>(extra) + 1 : 1;
-    if (!ok) c = kReplacement;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = DecodeAt(text, i);
+    const char32_t c = decoded ? decoded->first : kReplacement;
+    i += decoded ? decoded->second : 1;
     if (c >= 0x10000) {
       out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
       out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -81,6 +95,15 @@ std::u16string FromUtf8(std::string_view text) {
     }
   }
   return out;
+}
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = DecodeAt(text, i);
+    if (!decoded) return false;
+    i += decoded->second;
+  }
+  return true;
 }
 
 }  // namespace floordraw

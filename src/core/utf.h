@@ -11,4 +11,7 @@ std::string ToUtf8(std::u16string_view text);
 // Malformed sequences become U+FFFD, so any system message converts.
 std::u16string FromUtf8(std::string_view text);
 
+// Well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);
+
 }  // namespace floordraw

@@ -111,6 +111,7 @@ TEST(Utf8, DecodesWellFormedTextAndReplacesTheRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8);
     EXPECT_EQ(FromUtf8(c.utf8), c.text);
+    EXPECT_EQ(IsUtf8(c.utf8), c.text.find(u'\uFFFD') == std::u16string_view::npos);
     if (c.text.find(u'\uFFFD') == std::u16string_view::npos) {
       EXPECT_EQ(ToUtf8(c.text), c.utf8);
     }
