@@ -69,7 +69,7 @@ class Filter {
 
   explicit Filter(std::uint64_t count)
       : wordsCount_(static_cast<std::uint32_t>(Words(count))),
-        words_(MakeZeroed<std::uint64_t>(wordsCount_)) {}
+        words_(std::make_unique<std::uint64_t[]>(wordsCount_)) {}
 
   // The word from the hash's top half, the bit positions from just below it;
   // a table lookup, not a shift by a variable count, which costs more.
@@ -107,7 +107,10 @@ class Filter {
   }();
 
   std::uint32_t wordsCount_;
-  ZeroedArray<std::uint64_t> words_;
+  // Cleared as it is made: a sparse draw's first touches land all over it,
+  // and faulting its pages in at random costs more than clearing them in
+  // order, which takes a few milliseconds at the largest sparse count.
+  std::unique_ptr<std::uint64_t[]> words_;
 };
 
 // The values the filter could not vouch for in one round, and whether a pass
