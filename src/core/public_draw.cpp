@@ -13,7 +13,7 @@ namespace floordraw {
 namespace {
 
 // The longest floor in a list, "-2147483648, ".
-constexpr std::uint64_t kListBytesPerFloor = 13;
+constexpr std::size_t kListBytesPerFloor = 13;
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
