@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake ninja-build qt6-base-dev librsvg2-bin
+packages=(g++ cmake ninja-build libssl-dev qt6-base-dev librsvg2-bin
   libqt6svg6 qt6-translations-l10n fonts-wqy-microhei)
 # A Wayland session without XWayland offers Qt no X server to fall back on.
 if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -z "${DISPLAY:-}" ]; then

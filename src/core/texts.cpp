@@ -35,4 +35,18 @@ std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted) {
   return text;
 }
 
+std::u16string EligibleCountRefusal(std::uint64_t eligible) {
+  std::u16string text = u"抽奖数量多于可抽的楼层数（";
+  AppendDecimal(text, eligible);
+  text += u" 个），不能抽奖！";
+  return text;
+}
+
+std::u16string EligibleReplacementsRefusal(std::uint64_t eligible) {
+  std::u16string text = u"抽奖数量与候补数量之和多于可抽的楼层数（";
+  AppendDecimal(text, eligible);
+  text += u" 个），不能抽奖！";
+  return text;
+}
+
 }  // namespace floordraw::texts

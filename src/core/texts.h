@@ -46,4 +46,22 @@ inline constexpr std::u16string_view kProgressCancel = u"取消";
 // "已抽出 %1 / %2 个幸运楼层"
 std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted);
 
+// The public draw's refusals.
+inline constexpr std::u16string_view kPublicRangeRefusal = u"起始楼层不能大于终止楼层！";
+inline constexpr std::u16string_view kPublicCountRefusal = u"抽奖数量至少要有 1 个！";
+inline constexpr std::u16string_view kReplacementsNegative = u"候补数量不能小于 0！";
+inline constexpr std::u16string_view kSourceEmpty = u"必须写明公开随机值的来源！";
+inline constexpr std::u16string_view kSourceLineBreak = u"公开随机值的来源只能写成一行！";
+inline constexpr std::u16string_view kValueEmpty = u"必须输入公开随机值！";
+inline constexpr std::u16string_view kValueLineBreak = u"公开随机值只能写成一行！";
+// "排除楼层中的“%s”…": the item as typed between the quotes.
+inline constexpr std::u16string_view kExcludeItemOpen = u"排除楼层中的“";
+inline constexpr std::u16string_view kExcludeUnreadableClose = u"”无法识别！";
+inline constexpr std::u16string_view kExcludeReversedClose = u"”前一个楼层大于后一个楼层！";
+inline constexpr std::u16string_view kExcludeOutsideClose = u"”不在起止楼层之间！";
+// "抽奖数量多于可抽的楼层数（%1 个），不能抽奖！"
+std::u16string EligibleCountRefusal(std::uint64_t eligible);
+// "抽奖数量与候补数量之和多于可抽的楼层数（%1 个），不能抽奖！"
+std::u16string EligibleReplacementsRefusal(std::uint64_t eligible);
+
 }  // namespace floordraw::texts

@@ -1,0 +1,141 @@
+// Timings of the public draw beside the SHA-256 work it cannot avoid and
+// beside the ordinary draw, and of verifying a long record.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/draw.h"
+#include "core/public_draw.h"
+#include "core/public_record.h"
+#include "core/random.h"
+#include "platform/sha256.h"
+
+namespace {
+
+using namespace floordraw;
+using Clock = std::chrono::steady_clock;
+
+volatile std::uint64_t g_sink = 0;
+std::uint64_t g_hashes = 0;
+
+Sha256Digest CountingSha256(std::span<const std::uint8_t> bytes) {
+  ++g_hashes;
+  return platform::Sha256(bytes);
+}
+
+// Best of `repeats` after a warm-up: other load only ever adds time.
+template <class F>
+double BestMs(F f, int repeats) {
+  double best = 1e300;
+  for (int i = 0; i <= repeats; ++i) {
+    const auto t0 = Clock::now();
+    f();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (i > 0) best = std::min(best, ms);
+  }
+  return best;
+}
+
+PublicPlan Plan(std::int32_t count) {
+  const AnnouncementInput input{0, std::numeric_limits<std::int32_t>::max(), count, u"",
+                                u"benchmark source"};
+  auto announced = Announce(input);
+  auto planned =
+      PlanPublicDraw(std::get<Announcement>(std::move(announced)), u"benchmark value", 0);
+  return std::get<PublicPlan>(std::move(planned));
+}
+
+Winners DrawOrExit(const PublicPlan& plan, Sha256Function sha256) {
+  auto drawn = DrawPublic(plan, sha256, {});
+  if (!drawn) std::exit(2);
+  return std::move(*drawn);
+}
+
+// The blocks the draw hashed, each a 40-byte message, hashed alone.
+void HashBlocks(std::uint64_t blocks) {
+  std::uint8_t message[40] = {};
+  std::uint64_t sum = 0;
+  for (std::uint64_t i = 0; i < blocks; ++i) {
+    for (int b = 0; b < 8; ++b) message[32 + b] = static_cast<std::uint8_t>(i >> (56 - 8 * b));
+    sum += platform::Sha256(message)[0];
+  }
+  g_sink = g_sink + sum;
+}
+
+const char* Met(bool met) {
+  return met ? "met" : "MISSED";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  std::printf("public_draw_bench: best of %d after a warm-up, times in ms\n\n", repeats);
+
+  // 10^6 winners from 2^31 floors, beside the hashing of as many blocks.
+  const PublicPlan million = Plan(1'000'000);
+  g_hashes = 0;
+  g_sink = g_sink + static_cast<std::uint32_t>(DrawOrExit(million, CountingSha256).back());
+  const std::uint64_t blocks = g_hashes - 1;  // less the seed
+  const double drawMs = BestMs(
+      [&] {
+        g_sink = g_sink + static_cast<std::uint32_t>(DrawOrExit(million, &platform::Sha256).back());
+      },
+      repeats);
+  const double hashMs = BestMs([&] { HashBlocks(blocks); }, repeats);
+  std::printf("public draw, 10^6 of 2^31 floors  %9.1f   (%llu blocks)\n", drawMs,
+              static_cast<unsigned long long>(blocks));
+  std::printf("hashing those blocks alone        %9.1f   draw/hash %.2fx\n", hashMs,
+              drawMs / hashMs);
+
+  // 10^7 winners, public and ordinary.
+  const PublicPlan tenMillion = Plan(10'000'000);
+  const double publicMs = BestMs(
+      [&] {
+        g_sink =
+            g_sink + static_cast<std::uint32_t>(DrawOrExit(tenMillion, &platform::Sha256).back());
+      },
+      repeats);
+  const DrawPlan ordinary =
+      std::get<DrawPlan>(PlanDraw(0, std::numeric_limits<std::int32_t>::max(), 10'000'000));
+  const double ordinaryMs = BestMs(
+      [&] {
+        SplitMixSource random(20240601u);
+        g_sink = g_sink + static_cast<std::uint32_t>(DrawWinners(ordinary, random)->back());
+      },
+      repeats);
+  std::printf("public draw, 10^7 of 2^31 floors  %9.1f\n", publicMs);
+  std::printf("ordinary draw, the same           %9.1f   public/ordinary %.2fx\n", ordinaryMs,
+              publicMs / ordinaryMs);
+
+  // A record of 10^5 winners, verified.
+  const PublicPlan hundredThousand = Plan(100'000);
+  const std::string record = RecordText(
+      hundredThousand, DrawOrExit(hundredThousand, &platform::Sha256), &platform::Sha256);
+  bool verified = true;
+  const double verifyMs = BestMs(
+      [&] {
+        const auto check = VerifyRecord(record, &platform::Sha256);
+        verified = verified && check && check->Verified();
+      },
+      repeats);
+  std::printf("verify a record of 10^5 winners   %9.1f   (%zu bytes, %s)\n", verifyMs,
+              record.size(), verified ? "verified" : "NOT VERIFIED");
+
+  std::printf("\ngoals\n");
+  std::printf("  10^6 public draw <= 250 ms           %8.1f ms   %s\n", drawMs, Met(drawMs <= 250));
+  std::printf("  10^6 public draw <= 4x hashing alone %8.2fx     %s\n", drawMs / hashMs,
+              Met(drawMs <= 4 * hashMs));
+  std::printf("  10^7 public draw <= 10x ordinary     %8.2fx     %s\n", publicMs / ordinaryMs,
+              Met(publicMs <= 10 * ordinaryMs));
+  std::printf("  verify 10^5 winners <= 100 ms        %8.1f ms   %s\n", verifyMs,
+              Met(verifyMs <= 100 && verified));
+  return verified ? 0 : 1;
+}

@@ -1,0 +1,176 @@
+#include "public_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "texts.h"
+
+namespace floordraw {
+
+namespace {
+
+int DigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'０' && c <= u'９') return c - u'０';
+  return -1;
+}
+
+bool IsSeparator(char16_t c) {
+  return c == u',' || c == u'，' || c == u'、';
+}
+
+bool IsMinus(char16_t c) {
+  return c == u'-' || c == u'－';
+}
+
+// Line breaks between items are as good as blanks.
+bool IsGap(char16_t c) {
+  return IsBlank(c) || c == u'\r' || c == u'\n' || IsSeparator(c);
+}
+
+class ExclusionReader {
+ public:
+  ExclusionReader(std::u16string_view text, std::int32_t first, std::int32_t last)
+      : text_(text), first_(first), last_(last) {}
+
+  std::variant<Refusal, std::vector<FloorRun>> Read() {
+    std::vector<FloorRun> runs;
+    for (;;) {
+      while (at_ < text_.size() && IsGap(text_[at_])) ++at_;
+      if (at_ == text_.size()) break;
+      const std::size_t start = at_;
+      const std::optional<std::int32_t> low = Number();
+      if (!low) return Refuse(start, texts::kExcludeUnreadableClose);
+      std::int32_t high = *low;
+      std::size_t after = at_;
+      while (after < text_.size() && IsBlank(text_[after])) ++after;
+      if (const std::size_t mark = RangeMark(after); mark > 0) {
+        at_ = after + mark;
+        while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+        const std::optional<std::int32_t> end = Number();
+        if (!end) return Refuse(start, texts::kExcludeUnreadableClose);
+        high = *end;
+      }
+      if (at_ < text_.size() && !IsGap(text_[at_])) {
+        return Refuse(start, texts::kExcludeUnreadableClose);
+      }
+      if (high < *low) return Refuse(start, texts::kExcludeReversedClose);
+      if (*low < first_ || high > last_) return Refuse(start, texts::kExcludeOutsideClose);
+      runs.push_back({*low, high});
+    }
+    return Merge(std::move(runs));
+  }
+
+ private:
+  bool DigitAt(std::size_t i) const { return i < text_.size() && DigitValue(text_[i]) >= 0; }
+
+  // Length of the range mark at i, or 0.
+  std::size_t RangeMark(std::size_t i) const {
+    if (i >= text_.size()) return 0;
+    const char16_t c = text_[i];
+    if (c == u'~' || c == u'～') return 1;
+    if (c == u'.' && i + 1 < text_.size() && text_[i + 1] == u'.') return 2;
+    if (IsMinus(c) && !MinusSign(i)) return 1;
+    return 0;
+  }
+
+  bool MinusSign(std::size_t i) const { return DigitAt(i + 1) && (i == 0 || !DigitAt(i - 1)); }
+
+  // A whole number at at_, moving past it; none when there is none or it
+  // does not fit 32 bits.
+  std::optional<std::int32_t> Number() {
+    std::size_t i = at_;
+    const bool negative = i < text_.size() && IsMinus(text_[i]) && MinusSign(i);
+    if (negative) ++i;
+    if (!DigitAt(i)) return std::nullopt;
+    std::int64_t value = 0;
+    bool fits = true;
+    for (; DigitAt(i); ++i) {
+      value = value * 10 + DigitValue(text_[i]);
+      if (value > std::int64_t{1} << 31) {
+        fits = false;
+        value = std::int64_t{1} << 31;
+      }
+    }
+    if (negative) value = -value;
+    if (!fits || value > INT32_MAX) return std::nullopt;
+    at_ = i;
+    return static_cast<std::int32_t>(value);
+  }
+
+  // The item from start up to the next gap, as typed.
+  Refusal Refuse(std::size_t start, std::u16string_view close) {
+    std::size_t end = std::max(at_, start);
+    while (end < text_.size() && !IsGap(text_[end])) ++end;
+    std::u16string message(texts::kExcludeItemOpen);
+    message += TrimBlanks(text_.substr(start, end - start));
+    message += close;
+    return {std::move(message), PublicField::Exclude};
+  }
+
+  static std::vector<FloorRun> Merge(std::vector<FloorRun> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const FloorRun& a, const FloorRun& b) { return a.low < b.low; });
+    std::vector<FloorRun> merged;
+    for (const FloorRun& run : runs) {
+      if (!merged.empty() && std::int64_t{run.low} <= std::int64_t{merged.back().high} + 1) {
+        merged.back().high = std::max(merged.back().high, run.high);
+      } else {
+        merged.push_back(run);
+      }
+    }
+    return merged;
+  }
+
+  std::u16string_view text_;
+  std::int32_t first_;
+  std::int32_t last_;
+  std::size_t at_ = 0;
+};
+
+void AppendInt(std::string& out, std::int32_t value) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+}  // namespace
+
+std::variant<Refusal, std::vector<FloorRun>> ParseExclusions(std::u16string_view text,
+                                                             std::int32_t first,
+                                                             std::int32_t last) {
+  return ExclusionReader(text, first, last).Read();
+}
+
+std::string ExclusionText(std::span<const FloorRun> runs) {
+  std::string text;
+  for (const FloorRun& run : runs) {
+    if (!text.empty()) text += ", ";
+    AppendInt(text, run.low);
+    if (run.high != run.low) {
+      text += "..";
+      AppendInt(text, run.high);
+    }
+  }
+  return text;
+}
+
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000';
+}
+
+std::u16string_view TrimBlanks(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool HasLineBreak(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) {
+    return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == u'\x1c' || c == u'\x1d' ||
+           c == u'\x1e' || c == u'\x85' || c == u'\u2028' || c == u'\u2029';
+  });
+}
+
+}  // namespace floordraw

@@ -1,0 +1,53 @@
+// What a host types for a public draw, read forgivingly and written back in
+// the one canonical form that the announcement and anyone recomputing it use.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace floordraw {
+
+enum class PublicField { First, Last, Count, Exclude, Source, Value, Replacements };
+
+// An input refused: the message a window shows and the field it focuses.
+struct Refusal {
+  std::u16string message;
+  PublicField field;
+
+  friend bool operator==(const Refusal&, const Refusal&) = default;
+};
+
+// The floors low to high, both included.
+struct FloorRun {
+  std::int32_t low;
+  std::int32_t high;
+
+  friend bool operator==(const FloorRun&, const FloorRun&) = default;
+};
+
+// The excluded floors as typed, in any order, overlapping or not: items
+// apart by ",", "，", "、" or blanks (space, tab, no-break space, full-width
+// space, line breaks); each a floor or a range "a..b", "a~b", "a～b" or "a-b",
+// with blanks allowed around the range mark. Digits are ASCII or full-width.
+// A "-" or "－" is a minus sign when a digit follows it and no digit comes
+// just before it, and a range mark otherwise: "-5--3" and "-5 - -3" are -5 to
+// -3, "5 -8" is 5 and -8. A range must not run downwards. Refuses an item it
+// cannot read, or one outside [first, last], naming the item as typed.
+// Returns the maximal runs, ascending.
+std::variant<Refusal, std::vector<FloorRun>> ParseExclusions(std::u16string_view text,
+                                                             std::int32_t first, std::int32_t last);
+
+// The canonical form: "1, 17..19, 25"; empty when there are none.
+std::string ExclusionText(std::span<const FloorRun> runs);
+
+// Space, tab, no-break space and full-width space.
+bool IsBlank(char16_t c);
+std::u16string_view TrimBlanks(std::u16string_view text);
+// Any character that common text tools take for the end of a line.
+bool HasLineBreak(std::u16string_view text);
+
+}  // namespace floordraw

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/public_input.h"
+#include "core/utf.h"
+
+namespace floordraw {
+namespace {
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+TEST(PublicExclusions, ForgivingInputsBecomeCanonicalRuns) {
+  const struct {
+    std::u16string_view typed;
+    std::string canonical;
+  } cases[] = {
+      {u"", ""},
+      {u"  ，、 ,\t", ""},
+      {u"25, 1、17~19", "1, 17..19, 25"},
+      {u"１７～１９，２５", "17..19, 25"},
+      {u"3-5 4..8", "3..8"},     // overlapping
+      {u"9, 1 2 3", "1..3, 9"},  // touching runs merge
+      {u"5..5", "5"},
+      {u"0007", "7"},
+      {u"10 ~ 12\t1", "1, 10..12"},  // blanks around a range mark
+      {u"1..3\r\n7", "1..3, 7"},
+      {u"\u3000 9 \u00A0", "9"},
+      // A minus sign: a digit follows and none comes just before.
+      {u"-5..-3, 0", "-5..-3, 0"},
+      {u"-5~-3", "-5..-3"},
+      {u"-5--3", "-5..-3"},
+      {u"-5 - -3", "-5..-3"},
+      {u"－３－－１", "-3..-1"},
+      {u"5-8", "5..8"},
+      {u"5 - 8", "5..8"},
+      {u"5 -8", "-8, 5"},
+      {u"-2147483648..2147483647", "-2147483648..2147483647"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    const auto parsed = ParseExclusions(c.typed, kMin, kMax);
+    ASSERT_TRUE(std::holds_alternative<std::vector<FloorRun>>(parsed));
+    EXPECT_EQ(ExclusionText(std::get<std::vector<FloorRun>>(parsed)), c.canonical);
+  }
+}
+
+TEST(PublicExclusions, RefusalsNameTheItemAsTyped) {
+  const struct {
+    std::u16string_view typed;
+    std::int32_t first, last;
+    std::string message;
+  } cases[] = {
+      {u"1, 2x, 3", kMin, kMax, "排除楼层中的“2x”无法识别！"},
+      {u"abc", kMin, kMax, "排除楼层中的“abc”无法识别！"},
+      {u"5.8", kMin, kMax, "排除楼层中的“5.8”无法识别！"},
+      {u"1..2..3", kMin, kMax, "排除楼层中的“1..2..3”无法识别！"},
+      {u"4, 5~", kMin, kMax, "排除楼层中的“5~”无法识别！"},
+      {u"~5", kMin, kMax, "排除楼层中的“~5”无法识别！"},
+      {u"5 ~ x, 6", kMin, kMax, "排除楼层中的“5 ~ x”无法识别！"},
+      {u"+5", kMin, kMax, "排除楼层中的“+5”无法识别！"},
+      {u"2147483648", kMin, kMax, "排除楼层中的“2147483648”无法识别！"},
+      {u"-2147483649..0", kMin, kMax, "排除楼层中的“-2147483649..0”无法识别！"},
+      {u"1, 8..3", kMin, kMax, "排除楼层中的“8..3”前一个楼层大于后一个楼层！"},
+      {u"5--3", kMin, kMax, "排除楼层中的“5--3”前一个楼层大于后一个楼层！"},
+      {u"0, 5", 1, 30, "排除楼层中的“0”不在起止楼层之间！"},
+      {u"3, 29..31", 1, 30, "排除楼层中的“29..31”不在起止楼层之间！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    const auto parsed = ParseExclusions(c.typed, c.first, c.last);
+    ASSERT_TRUE(std::holds_alternative<Refusal>(parsed));
+    EXPECT_EQ(ToUtf8(std::get<Refusal>(parsed).message), c.message);
+    EXPECT_EQ(std::get<Refusal>(parsed).field, PublicField::Exclude);
+  }
+}
+
+}  // namespace
+}  // namespace floordraw
