@@ -92,6 +92,27 @@ class Draw(unittest.TestCase):
                     self.assertEqual(v.draw(first, last, v.parse_runs(exclude), b"", "v", len(order)), order)
 
 
+class Guide(unittest.TestCase):
+    """The guide's examples are what hosts copy; they must come out of the derivation."""
+
+    def blocks(self):
+        guide = (pathlib.Path(__file__).resolve().parents[2] / "docs" / "public-draw.md").read_text("utf-8")
+        found = []
+        for chunk in guide.split("\n\n"):
+            lines = chunk.split("\n")
+            # The examples end in a real fingerprint; the derivation's template does not.
+            if lines[0] == "    " + v.HEADER and lines[-1].startswith("    fingerprint: "):
+                found.append("".join(line.removeprefix("    ") + "\n" for line in lines))
+        return found
+
+    def test_announcement_fingerprint_and_record(self):
+        announced, recorded = self.blocks()
+        six, fingerprint = announced.split("fingerprint: ")
+        self.assertEqual(hashlib.sha256(six.encode()).hexdigest() + "\n", fingerprint)
+        self.assertEqual(v.check(v.parse_record(recorded)), [])
+        self.assertTrue(recorded.startswith(six) and recorded.endswith("fingerprint: " + fingerprint))
+
+
 class CommandLine(unittest.TestCase):
     def test_missing_file_is_unreadable(self):
         with mock.patch("sys.stderr", io.StringIO()) as err:
