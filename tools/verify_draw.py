@@ -109,7 +109,8 @@ def check(fields):
     found = [("fingerprint", fields["fingerprint"], hashlib.sha256(announced).hexdigest()),
              ("winners", listing(winners), listing(order[:count])),
              ("replacements", listing(replacements), listing(order[count:]))]
-    return [(key, claimed, recomputed) for key, claimed, recomputed in found if claimed != recomputed]
+    return [(key, claimed, recomputed) for key, claimed, recomputed in found
+            if claimed != recomputed]
 
 
 def main(argv):
@@ -120,10 +121,8 @@ def main(argv):
     except (OSError, ValueError) as error:  # a UnicodeDecodeError is a ValueError too
         print(f"verify_draw.py: cannot read the record: {error}", file=sys.stderr)
         return 2
-    for key, claimed, recomputed in differing:
-        print(f"different {key}\n  claimed:    {claimed}\n  recomputed: {recomputed}")
-    if not differing:
-        print("verified")
+    print("\n".join(f"different {key}\n  claimed:    {claimed}\n  recomputed: {recomputed}"
+                    for key, claimed, recomputed in differing) or "verified")
     return 1 if differing else 0
 
 

@@ -20,11 +20,12 @@ def outcome(command, path, stdin):
     else:
         run = subprocess.run(command + [str(path)], capture_output=True, timeout=60)
     out = run.stdout.decode("utf-8", "replace")
-    fields = re.findall(r"^different (\w+)\n  claimed: +(.*)\n  recomputed: +(.*)\n", out, re.M)
+    report = r"different (\w+)\n  claimed: +(.*)\n  recomputed: +(.*)\n"
+    fields = re.findall(report, out)
     problems = []
     if run.returncode == 0 and out != "verified\n":
         problems.append(f"exit 0 without 'verified' alone: {out!r}")
-    if run.returncode == 1 and not re.fullmatch(r"(different \w+\n  claimed: .*\n  recomputed: .*\n)+", out):
+    if run.returncode == 1 and not re.fullmatch(f"({report})+", out):
         problems.append(f"each field needs its claimed and recomputed lines: {out!r}")
     if any(claimed == recomputed for _, claimed, recomputed in fields):
         problems.append(f"a field reported as different is not: {out!r}")
@@ -40,7 +41,7 @@ def main(argv):
             if line and not line.startswith("#")]
     failures = []
     listed = {row[0] for row in rows}
-    unlisted = sorted(p.name for p in DATA.iterdir() if p.name != "cases.tsv" and p.name not in listed)
+    unlisted = sorted(p.name for p in DATA.iterdir() if p.name not in listed | {"cases.tsv"})
     if unlisted:
         failures.append(f"records without a row in cases.tsv: {', '.join(unlisted)}")
     for name, status, keys, what in rows:

@@ -58,7 +58,8 @@ def record(first, last, count, exclude, source, value, replacements):
 
 
 def field(text, key):
-    return next(line for line in text.split("\n") if line.startswith(key + ":"))[len(key) + 1:].strip()
+    line = next(line for line in text.split("\n") if line.startswith(key + ":"))
+    return line[len(key) + 1:].strip()
 
 
 def edit(text, key, value):
@@ -75,12 +76,11 @@ def edit_floors(text, key, change):
     return edit(text, key, ", ".join(map(str, values)))
 
 
-def undrawn(text, name):
-    """An eligible floor that this draw never reaches, however many replacements it lists."""
-    first, last, _, exclude, _, _, _ = DRAWS[name][1]
-    runs = v.parse_runs(exclude)
+def undrawn(text):
+    """An eligible floor that the record's draw never reaches, however far it goes."""
+    runs = v.parse_runs(field(text, "exclude"))
     taken = set(floors(text, "winners") + floors(text, "replacements"))
-    return next(f for f in range(last, first - 1, -1)
+    return next(f for f in range(int(field(text, "last")), int(field(text, "first")) - 1, -1)
                 if f not in taken and not any(a <= f <= b for a, b in runs))
 
 
@@ -105,46 +105,51 @@ def damage(text, crlf=False, bom=False, blanks="", around=""):
 
 
 def cases(records):
-    d, lot, single = (records[k] for k in ("drand_exclusions_replacements",
-                                           "lottery_negative_floors", "single_eligible"))
-    # (file, exit status, differing fields, what it is, bytes)
-    yield from ((f"{name}.txt", 0, "-", DRAWS[name][0], text.encode()) for name, text in records.items())
+    """(file, exit status, differing fields, what it is, bytes) for every file."""
+    d, lot = records["drand_exclusions_replacements"], records["lottery_negative_floors"]
+    for name, text in records.items():
+        yield f"{name}.txt", 0, "-", DRAWS[name][0], text.encode()
+    every = "fingerprint,winners,replacements"
     tampered = [
         ("winner_changed", "winners", "a winner replaced by a floor never drawn",
-         edit_floors(d, "winners", set_item(1, undrawn(d, "drand_exclusions_replacements")))),
+         edit_floors(d, "winners", set_item(1, undrawn(d)))),
         ("winner_excluded", "winners", "a winner replaced by an excluded floor",
          edit_floors(lot, "winners", set_item(0, -4))),
-        ("winners_swapped", "winners", "the first two winners swapped", edit_floors(d, "winners", swap_first_two)),
-        ("winner_dropped", "winners", "the last winner left out", edit_floors(d, "winners", list.pop)),
-        ("count_changed", "fingerprint,winners,replacements", "count lowered, the lists kept",
-         edit(d, "count", "2")),
-        ("first_changed", "fingerprint,winners,replacements", "first moved down by one, the lists kept",
+        ("winners_swapped", "winners", "the first two winners swapped",
+         edit_floors(d, "winners", swap_first_two)),
+        ("winner_dropped", "winners", "the last winner left out",
+         edit_floors(d, "winners", list.pop)),
+        ("count_changed", every, "count lowered, the lists kept", edit(d, "count", "2")),
+        ("first_changed", every, "first moved down by one, the lists kept",
          edit(lot, "first", "-21")),
-        ("exclude_changed", "fingerprint,winners,replacements", "an exclusion dropped, the lists kept",
+        ("exclude_changed", every, "an exclusion dropped, the lists kept",
          edit(d, "exclude", "1, 17..19")),
-        ("source_changed", "fingerprint,winners,replacements", "another drand round named, the lists kept",
+        ("source_changed", every, "another drand round named, the lists kept",
          edit(d, "source", "drand quicknet 第 1234568 轮")),
         ("value_changed", "winners,replacements", "one digit of the public value changed",
          edit(d, "value", flip(field(d, "value")))),
         ("fingerprint_changed", "fingerprint", "one digit of the fingerprint changed",
          edit(d, "fingerprint", flip(field(d, "fingerprint")))),
-        ("replacement_added", "replacements", "a floor the draw does not reach added as a replacement",
-         edit_floors(d, "replacements", lambda r: r.append(undrawn(d, "drand_exclusions_replacements")))),
+        ("replacement_added", "replacements", "an unreached floor added as a replacement",
+         edit_floors(d, "replacements", lambda r: r.append(undrawn(d)))),
         ("replacement_changed", "replacements", "the first replacement changed",
-         edit_floors(lot, "replacements", set_item(0, undrawn(lot, "lottery_negative_floors")))),
+         edit_floors(lot, "replacements", set_item(0, undrawn(lot)))),
         ("crlf_winner_changed", "winners", "forum damage does not hide a changed winner",
-         damage(edit_floors(d, "winners", set_item(2, undrawn(d, "drand_exclusions_replacements"))), crlf=True)),
+         damage(edit_floors(d, "winners", set_item(2, undrawn(d))), crlf=True)),
     ]
-    yield from ((f"tampered_{name}.txt", 1, keys, what, text.encode()) for name, keys, what, text in tampered)
+    for name, keys, what, text in tampered:
+        yield f"tampered_{name}.txt", 1, keys, what, text.encode()
     mangled = [
         ("crlf", "CRLF line ends", damage(d, crlf=True)),
         ("trailing_blanks", "blanks and a tab after every line", damage(lot, blanks="  \t ")),
         ("bom", "a leading byte order mark", damage(records["plain"], bom=True)),
-        ("blank_lines", "blank lines before and after", damage(records["full_range"], around="\n\n")),
+        ("blank_lines", "blank lines before and after",
+         damage(records["full_range"], around="\n\n")),
         ("all", "BOM, CRLF, trailing blanks and blank lines together",
-         damage(single, crlf=True, bom=True, blanks=" ", around="\n \n")),
+         damage(records["single_eligible"], crlf=True, bom=True, blanks=" ", around="\n \n")),
     ]
-    yield from ((f"mangled_{name}.txt", 0, "-", what, text.encode()) for name, what, text in mangled)
+    for name, what, text in mangled:
+        yield f"mangled_{name}.txt", 0, "-", what, text.encode()
     unreadable = [
         ("empty", "an empty file", b""),
         ("truncated", "the fingerprint line cut off", d[:d.index("fingerprint:")].encode()),
@@ -153,7 +158,8 @@ def cases(records):
          d.replace(v.HEADER, "floordraw-draw-v2").encode()),
         ("bad_number", "a letter O typed for a zero", edit(d, "last", "2O0").encode()),
     ]
-    yield from ((f"unreadable_{name}.txt", 2, "-", what, data) for name, what, data in unreadable)
+    for name, what, data in unreadable:
+        yield f"unreadable_{name}.txt", 2, "-", what, data
 
 
 def files():

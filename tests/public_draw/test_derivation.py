@@ -7,7 +7,8 @@ import sys
 import unittest
 from unittest import mock
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools"))
 import verify_draw as v  # noqa: E402
 
 
@@ -18,13 +19,16 @@ class Announcement(unittest.TestCase):
              "floordraw-draw-v1\nfirst: 1\nlast: 200\ncount: 3\nexclude: 1, 17..19, 25\n"
              "source: drand quicknet 第 1234567 轮\n"),
             # Zero must not read as an empty value; an empty list is the key alone.
-            ((0, 0, 1, "", "x"), "floordraw-draw-v1\nfirst: 0\nlast: 0\ncount: 1\nexclude:\nsource: x\n"),
+            ((0, 0, 1, "", "x"),
+             "floordraw-draw-v1\nfirst: 0\nlast: 0\ncount: 1\nexclude:\nsource: x\n"),
             ((-2**31, -1, 2, "-5..-3, -2, -7", "s"),
-             "floordraw-draw-v1\nfirst: -2147483648\nlast: -1\ncount: 2\nexclude: -7, -5..-2\nsource: s\n"),
+             "floordraw-draw-v1\nfirst: -2147483648\nlast: -1\ncount: 2\nexclude: -7, -5..-2\n"
+             "source: s\n"),
         ]
         for (first, last, count, exclude, source), expected in cases:
             with self.subTest(exclude=exclude):
-                self.assertEqual(v.announcement(first, last, count, v.parse_runs(exclude), source), expected.encode())
+                announced = v.announcement(first, last, count, v.parse_runs(exclude), source)
+                self.assertEqual(announced, expected.encode())
 
 
 class Runs(unittest.TestCase):
@@ -43,7 +47,9 @@ class Runs(unittest.TestCase):
                 self.assertEqual(v.parse_runs(text), runs)
 
     def test_refused(self):
-        for text in ["5..3", "5..", "..5", "+1", "01", "-0x1", "2147483648", "-2147483649", "１", "1-3", "a"]:
+        refused = ["5..3", "5..", "..5", "+1", "01", "-0x1", "2147483648", "-2147483649", "１",
+                   "1-3", "a"]
+        for text in refused:
             with self.subTest(text=text), self.assertRaises(ValueError):
                 v.parse_runs(text)
 
@@ -60,14 +66,16 @@ class Words(unittest.TestCase):
 
 
 def eligible(first, last, exclude):
-    return [f for f in range(first, last + 1) if not any(a <= f <= b for a, b in v.parse_runs(exclude))]
+    runs = v.parse_runs(exclude)
+    return [f for f in range(first, last + 1) if not any(a <= f <= b for a, b in runs)]
 
 
 class Draw(unittest.TestCase):
     def test_every_eligible_floor_reachable_once(self):
         # A wrong step over the excluded runs would give an excluded floor, a repeat, or hang.
-        layouts = [(1, 10, ""), (1, 10, "1"), (1, 10, "10"), (1, 10, "1..2, 9..10"), (-6, 6, "-5..-3, 0, 2..4"),
-                   (5, 9, "1..6, 8"), (5, 9, "9..20"), (1, 30, "2, 4, 6, 8, 10..25")]
+        layouts = [(1, 10, ""), (1, 10, "1"), (1, 10, "10"), (1, 10, "1..2, 9..10"),
+                   (-6, 6, "-5..-3, 0, 2..4"), (5, 9, "1..6, 8"), (5, 9, "9..20"),
+                   (1, 30, "2, 4, 6, 8, 10..25")]
         for first, last, exclude in layouts:
             for value in ("1", "2", "3"):
                 with self.subTest(first=first, last=last, exclude=exclude, value=value):
@@ -89,14 +97,15 @@ class Draw(unittest.TestCase):
         for first, last, exclude, words, order in cases:
             with self.subTest(first=first, last=last, exclude=exclude, words=words):
                 with mock.patch.object(v, "words", lambda seed, w=words: iter(w)):
-                    self.assertEqual(v.draw(first, last, v.parse_runs(exclude), b"", "v", len(order)), order)
+                    runs = v.parse_runs(exclude)
+                    self.assertEqual(v.draw(first, last, runs, b"", "v", len(order)), order)
 
 
 class Guide(unittest.TestCase):
     """The guide's examples are what hosts copy; they must come out of the derivation."""
 
     def blocks(self):
-        guide = (pathlib.Path(__file__).resolve().parents[2] / "docs" / "public-draw.md").read_text("utf-8")
+        guide = (ROOT / "docs" / "public-draw.md").read_text("utf-8")
         found = []
         for chunk in guide.split("\n\n"):
             lines = chunk.split("\n")
@@ -110,7 +119,8 @@ class Guide(unittest.TestCase):
         six, fingerprint = announced.split("fingerprint: ")
         self.assertEqual(hashlib.sha256(six.encode()).hexdigest() + "\n", fingerprint)
         self.assertEqual(v.check(v.parse_record(recorded)), [])
-        self.assertTrue(recorded.startswith(six) and recorded.endswith("fingerprint: " + fingerprint))
+        self.assertTrue(recorded.startswith(six))
+        self.assertTrue(recorded.endswith("fingerprint: " + fingerprint))
 
 
 class CommandLine(unittest.TestCase):
