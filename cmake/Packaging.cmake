@@ -36,6 +36,41 @@ install(FILES "${floordraw_packaging_dir}/floordraw.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
         RENAME "${FLOORDRAW_APP_ID}.svg")
 
+set(FLOORDRAW_MAINTAINER "Quisbarn <floordraw@quisbarn.com>" CACHE STRING
+    "The Debian package's maintainer, as \"Name <address>\"")
+# dpkg and lintian refuse a maintainer without an address.
+if(NOT FLOORDRAW_MAINTAINER MATCHES "^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "FLOORDRAW_MAINTAINER is \"Name <address>\", not \"${FLOORDRAW_MAINTAINER}\"")
+endif()
+
+# Debian's documents for the package. The changelog's top entry names the version by
+# hand, as entries stay what they were when a version moves on; the packaging test
+# holds it, and the manual page's, to the project's version.
+set(floordraw_docdir "${CMAKE_INSTALL_DATAROOTDIR}/doc/floordraw")
+configure_file("${floordraw_packaging_dir}/changelog.in" "${floordraw_generated_dir}/doc/changelog" @ONLY)
+configure_file("${floordraw_packaging_dir}/copyright.in" "${floordraw_generated_dir}/doc/copyright" @ONLY)
+configure_file("${floordraw_packaging_dir}/floordraw.1" "${floordraw_generated_dir}/man/floordraw.1" COPYONLY)
+configure_file("${PROJECT_SOURCE_DIR}/docs/public-draw.md" "${floordraw_generated_dir}/doc/public-draw.md"
+               COPYONLY)
+# -n leaves out the name and time, so every build gives the same bytes.
+find_program(FLOORDRAW_GZIP gzip REQUIRED)
+set(floordraw_gzipped)
+foreach(file doc/changelog man/floordraw.1 doc/public-draw.md)
+  set(plain "${floordraw_generated_dir}/${file}")
+  add_custom_command(
+    OUTPUT "${plain}.gz"
+    COMMAND "${FLOORDRAW_GZIP}" -9nkf "${plain}"
+    DEPENDS "${plain}"
+    COMMENT "Compressing ${file}"
+    VERBATIM)
+  list(APPEND floordraw_gzipped "${plain}.gz")
+endforeach()
+add_custom_target(floordraw_gzipped_docs ALL DEPENDS ${floordraw_gzipped})
+install(FILES "${floordraw_generated_dir}/man/floordraw.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${floordraw_generated_dir}/doc/changelog.gz" "${floordraw_generated_dir}/doc/copyright"
+              "${floordraw_generated_dir}/doc/public-draw.md.gz"
+        DESTINATION "${floordraw_docdir}")
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "floordraw")
 set(CPACK_PACKAGE_VENDOR "Quisbarn")
@@ -46,11 +81,13 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "is a floor, numbered upwards from the first. Type the first and the last"
   "floor and how many winners you want: floordraw draws that many distinct"
   "floors uniformly at random and lists them in the order drawn."
-  "The window is in Simplified Chinese.")
-set(CPACK_PACKAGE_CONTACT "Quisbarn")
+  "The window is in Simplified Chinese. On the command line it runs public"
+  "draws, which the giveaway's audience can check: the winners follow from a"
+  "random value made public after the thread closes.")
+set(CPACK_PACKAGE_CONTACT "${FLOORDRAW_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quisbarn")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FLOORDRAW_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${FLOORDRAW_WEB_ADDRESS}")
 # Finds the Qt and C++ libraries the program links; needs dpkg-shlibdeps (dpkg-dev) and file.

@@ -8,6 +8,9 @@
 
 namespace floordraw::texts {
 
+// The program's version, as the command line reports it.
+inline constexpr std::string_view kVersion = FLOORDRAW_VERSION;
+
 // The main window.
 inline constexpr std::u16string_view kWindowCaption = u"Quisbarn！博客楼层抽奖程序 1.0";
 inline constexpr std::u16string_view kStartFloorLabel = u"起始楼层：";

@@ -1,6 +1,7 @@
 #include "services.h"
 
 #include "memory.h"
+#include "sha256.h"
 
 namespace floordraw::platform {
 
@@ -8,6 +9,12 @@ DrawServices SystemDrawServices() {
   return DrawServices{.availableMemory = AvailableMemoryBytes,
                       .largestBlockBytes = LargestBlockBytes(),
                       .startThread = {}};
+}
+
+CommandLineServices SystemCommandLineServices() {
+  return CommandLineServices{.sha256 = Sha256,
+                             .limits = {.availableBytes = AvailableMemoryBytes(),
+                                        .largestBlockBytes = LargestBlockBytes()}};
 }
 
 }  // namespace floordraw::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/command_line.h"
 #include "core/request.h"
 
 namespace floordraw::platform {
@@ -7,5 +8,8 @@ namespace floordraw::platform {
 // What a draw needs from this system: the memory it can really give and the
 // largest block it can address.
 DrawServices SystemDrawServices();
+
+// The same for the command line, with this system's SHA-256.
+CommandLineServices SystemCommandLineServices();
 
 }  // namespace floordraw::platform

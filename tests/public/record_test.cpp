@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,25 +171,38 @@ TEST(PublicRecordVerify, RefusedParametersReportTheRefusal) {
   }
 }
 
-// The committed test vectors, which other verifiers read too.
-TEST(PublicRecordVerify, TestVectorFilesVerify) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(FLOORDRAW_PUBLIC_DRAW_DATA)) {
-    files.push_back(entry.path());
-  }
-  ASSERT_FALSE(files.empty());
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.string());
-    std::ifstream in(file, std::ios::binary);
+// The committed test vectors and what any verifier must make of them
+// (cases.tsv): the verified ones verify, and the tampered ones name exactly
+// the fields the table names. The unreadable ones are the command line's
+// matter, checked by the same table through it.
+TEST(PublicRecordVerify, TestVectorsAsTheTableSays) {
+  const std::filesystem::path data(FLOORDRAW_PUBLIC_DRAW_DATA);
+  std::ifstream table(data / "cases.tsv");
+  std::string row;
+  int checked = 0;
+  while (std::getline(table, row)) {
+    if (row.empty() || row.starts_with('#')) continue;
+    std::istringstream fields(row);
+    std::string name, status, keys;
+    std::getline(fields, name, '\t');
+    std::getline(fields, status, '\t');
+    std::getline(fields, keys, '\t');
+    if (status == "2") continue;
+    SCOPED_TRACE(name);
+    std::ifstream in(data / name, std::ios::binary);
     const std::string record((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
-    // Canonical as written: LF only, no blank line, the last line ended.
-    EXPECT_EQ(record.find('\r'), std::string::npos);
-    EXPECT_EQ(record.find("\n\n"), std::string::npos);
-    EXPECT_TRUE(record.ends_with('\n'));
     const RecordCheck check = Check(record);
-    EXPECT_TRUE(check.Verified()) << Describe(check);
+    EXPECT_FALSE(check.refusal) << Describe(check);
+    std::set<std::string> differing;
+    for (const RecordDifference& d : check.differences) differing.insert(d.key);
+    std::set<std::string> expected;
+    std::istringstream listed(keys == "-" ? "" : keys);
+    for (std::string key; std::getline(listed, key, ',');) expected.insert(key);
+    EXPECT_EQ(differing, expected) << Describe(check);
+    ++checked;
   }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

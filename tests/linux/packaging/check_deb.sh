@@ -44,9 +44,23 @@ has_alternative fonts-wqy-microhei fonts-noto-cjk || fail "Depends lacks a CJK f
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in usr/bin/floordraw "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
-  "usr/share/icons/hicolor/32x32/apps/$id.png" "usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+  "usr/share/icons/hicolor/32x32/apps/$id.png" "usr/share/icons/hicolor/scalable/apps/$id.svg" \
+  usr/share/man/man1/floordraw.1.gz usr/share/doc/floordraw/changelog.gz usr/share/doc/floordraw/copyright; do
   grep -qxF "./$path" <<<"$contents" || fail "the package lacks /$path"
 done
+
+# Both name the version by hand, so a new version without its changelog entry shows here.
+version=$(dpkg-deb -f "$deb" Version)
+member() { dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./$1" | zcat; }
+if ! logged=$(member usr/share/doc/floordraw/changelog.gz | dpkg-parsechangelog -l - -S Version 2>&1); then
+  fail "dpkg-parsechangelog cannot read the changelog: $logged"
+elif [ "$logged" != "$version" ]; then
+  fail "the changelog's latest entry is $logged, the package $version"
+fi
+member usr/share/man/man1/floordraw.1.gz | grep -q "^\.TH FLOORDRAW 1 [^ ]* \"floordraw $version\"" ||
+  fail "the manual page does not name version $version"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$(member usr/share/doc/floordraw/changelog.gz |
+  dpkg-parsechangelog -l - -S Maintainer)" ] || fail "the changelog's maintainer is not the package's"
 
 # Every dependency must resolve against this Debian release (a misspelt name would not).
 if ! out=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1); then

@@ -19,9 +19,12 @@ desktop=share/applications/$id.desktop
 metainfo=share/metainfo/$id.metainfo.xml
 png=share/icons/hicolor/32x32/apps/$id.png
 svg=share/icons/hicolor/scalable/apps/$id.svg
+man=share/man/man1/floordraw.1.gz
+doc=share/doc/floordraw
 
 # A stray install rule (a static library, a header, a test) would end up in the package.
-expected=$(printf '%s\n' bin/floordraw "$desktop" "$metainfo" "$png" "$svg" | sort)
+expected=$(printf '%s\n' bin/floordraw "$desktop" "$metainfo" "$png" "$svg" "$man" \
+  "$doc/changelog.gz" "$doc/copyright" "$doc/public-draw.md.gz" | sort)
 actual=$(cd "$usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   fail "installed files differ from the expected layout:"
@@ -63,8 +66,14 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$usr/$metain
 binary=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$usr/$metainfo")
 [ -n "$binary" ] && [ -x "$usr/bin/$binary" ] || fail "metainfo provides binary '$binary', not installed"
 
+# The copyright file and the software centre must name the same licence.
+license=$(sed -n 's|.*<project_license>\(.*\)</project_license>.*|\1|p' "$usr/$metainfo")
+grep -qxF "License: $license" "$usr/$doc/copyright" || fail "copyright does not name the licence $license"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$usr/$doc/copyright" ||
+  fail "copyright is not in the machine-readable format"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "install layout, desktop entry, AppStream data and icons are sound"
+echo "install layout, desktop entry, AppStream data, icons, manual page and documents are sound"

@@ -1,0 +1,287 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app_rules.h"
+#include "errors.h"
+#include "public_record.h"
+#include "texts.h"
+#include "utf.h"
+
+namespace floordraw {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage:\n"
+    "  floordraw                 open the window\n"
+    "  floordraw announce --first F --last L --count K [--exclude TEXT] --source TEXT\n"
+    "  floordraw draw --first F --last L --count K [--exclude TEXT] --source TEXT\n"
+    "                 --value TEXT [--replacements N] [--format record|lines|csv|json]\n"
+    "  floordraw verify [FILE|-]\n"
+    "  floordraw --help | --version\n"
+    "\n"
+    "announce  prints the announcement of a public draw and its fingerprint, to publish\n"
+    "          before the thread closes\n"
+    "draw      prints the draw's record once the public value is out\n"
+    "verify    checks a record: exit 0 verified, 1 fields differ, 2 unreadable\n"
+    "See floordraw(1).\n";
+
+// Bad usage, or parameters refused: the message goes to standard error with
+// the exit code 2, with a pointer to the usage for the first.
+struct UsageError {
+  std::string message;
+  bool refused = false;
+};
+
+using Options = std::map<std::string, std::string, std::less<>>;
+
+Options ReadOptions(std::span<const std::string_view> args,
+                    std::initializer_list<std::string_view> known) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (!arg.starts_with("--")) throw UsageError{"unexpected argument: " + std::string(arg)};
+    std::string_view name = arg.substr(2);
+    std::optional<std::string_view> value;
+    if (const auto equals = name.find('='); equals != std::string_view::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+      throw UsageError{"unknown option: --" + std::string(name)};
+    }
+    if (!value) {
+      if (i + 1 == args.size()) throw UsageError{"--" + std::string(name) + " needs a value"};
+      value = args[++i];
+    }
+    if (!options.emplace(std::string(name), std::string(*value)).second) {
+      throw UsageError{"--" + std::string(name) + " given twice"};
+    }
+  }
+  return options;
+}
+
+const std::string& Required(const Options& options, std::string_view name) {
+  const auto found = options.find(name);
+  if (found == options.end()) throw UsageError{"--" + std::string(name) + " is required"};
+  return found->second;
+}
+
+std::string Optional(const Options& options, std::string_view name, std::string fallback = {}) {
+  const auto found = options.find(name);
+  return found == options.end() ? fallback : found->second;
+}
+
+// A plain decimal, as the announcement writes it: the options are what it
+// is made from.
+std::int32_t Number(const Options& options, std::string_view name, std::string fallback = {}) {
+  const std::string text =
+      fallback.empty() ? Required(options, name) : Optional(options, name, fallback);
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) {
+    throw UsageError{"--" + std::string(name) +
+                     " takes a whole number from -2147483648 to "
+                     "2147483647, not \"" +
+                     text + "\""};
+  }
+  return value;
+}
+
+std::u16string Text(const Options& options, std::string_view name, bool required) {
+  const std::string text = required ? Required(options, name) : Optional(options, name);
+  if (!IsUtf8(text)) throw UsageError{"--" + std::string(name) + " is not UTF-8 text"};
+  return FromUtf8(text);
+}
+
+// Refused parameters: the core's own message.
+[[noreturn]] void Refuse(const Refusal& refusal) {
+  throw UsageError{ToUtf8(refusal.message), true};
+}
+
+Announcement AnnouncementFrom(const Options& options) {
+  const std::u16string exclude = Text(options, "exclude", false);
+  const std::u16string source = Text(options, "source", true);
+  const auto announced = Announce({.first = Number(options, "first"),
+                                   .last = Number(options, "last"),
+                                   .count = Number(options, "count"),
+                                   .exclude = exclude,
+                                   .source = source});
+  if (const auto* refusal = std::get_if<Refusal>(&announced)) Refuse(*refusal);
+  return std::get<Announcement>(announced);
+}
+
+int RunAnnounce(std::span<const std::string_view> args, std::ostream& out,
+                const CommandLineServices& services) {
+  const Options options = ReadOptions(args, {"first", "last", "count", "exclude", "source"});
+  const Announcement announcement = AnnouncementFrom(options);
+  out << AnnouncementText(announcement)
+      << "fingerprint: " << Fingerprint(announcement, services.sha256) << '\n';
+  return 0;
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+std::string JsonNumbers(std::span<const std::int32_t> floors) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < floors.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += std::to_string(floors[i]);
+  }
+  return out + ']';
+}
+
+void WriteDraw(std::ostream& out, std::string_view format, const PublicPlan& plan,
+               const Winners& drawn, const CommandLineServices& services) {
+  const std::span<const std::int32_t> all(drawn.data(), drawn.size());
+  const auto winners = all.first(static_cast<std::size_t>(plan.announcement.count));
+  const auto replacements = all.subspan(winners.size());
+  if (format == "record") {
+    out << RecordText(plan, all, services.sha256);
+  } else if (format == "lines") {
+    for (const std::int32_t floor : winners) out << floor << '\n';
+  } else if (format == "csv") {
+    out << "role,position,floor\n";
+    for (std::size_t i = 0; i < winners.size(); ++i)
+      out << "winner," << i + 1 << ',' << winners[i] << '\n';
+    for (std::size_t i = 0; i < replacements.size(); ++i) {
+      out << "replacement," << i + 1 << ',' << replacements[i] << '\n';
+    }
+  } else {
+    const Announcement& a = plan.announcement;
+    out << "{\n  \"format\": \"floordraw-draw-v1\",\n"
+        << "  \"first\": " << a.first << ",\n  \"last\": " << a.last
+        << ",\n  \"count\": " << a.count
+        << ",\n  \"exclude\": " << JsonString(ExclusionText(a.excluded))
+        << ",\n  \"source\": " << JsonString(a.source)
+        << ",\n  \"value\": " << JsonString(plan.value)
+        << ",\n  \"winners\": " << JsonNumbers(winners)
+        << ",\n  \"replacements\": " << JsonNumbers(replacements)
+        << ",\n  \"fingerprint\": " << JsonString(Fingerprint(a, services.sha256)) << "\n}\n";
+  }
+}
+
+int RunDraw(std::span<const std::string_view> args, std::ostream& out,
+            const CommandLineServices& services) {
+  const Options options = ReadOptions(
+      args, {"first", "last", "count", "exclude", "source", "value", "replacements", "format"});
+  const std::string format = Optional(options, "format", "record");
+  if (format != "record" && format != "lines" && format != "csv" && format != "json") {
+    throw UsageError{"--format is record, lines, csv or json, not \"" + format + "\""};
+  }
+  Announcement announcement = AnnouncementFrom(options);
+  const std::u16string value = Text(options, "value", true);
+  const auto planned =
+      PlanPublicDraw(std::move(announcement), value, Number(options, "replacements", "0"));
+  if (const auto* refusal = std::get_if<Refusal>(&planned)) Refuse(*refusal);
+  const PublicPlan& plan = std::get<PublicPlan>(planned);
+  const auto drawn = DrawPublic(plan, services.sha256, services.limits);
+  WriteDraw(out, format, plan, *drawn, services);
+  return 0;
+}
+
+std::string Listed(const std::optional<std::string>& text) {
+  return text && !text->empty() ? *text : "(none)";
+}
+
+int RunVerify(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+              std::ostream& err, const CommandLineServices& services) {
+  if (args.size() > 1) throw UsageError{"verify takes one record"};
+  const std::string path = args.empty() ? "-" : std::string(args[0]);
+  std::string record;
+  if (path == "-") {
+    record.assign(std::istreambuf_iterator<char>(in), {});
+  } else {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+      err << "floordraw: cannot open " << path << '\n';
+      return 2;
+    }
+    record.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  if (!IsUtf8(record)) {
+    err << "floordraw: the record is not UTF-8 text\n";
+    return 2;
+  }
+  const auto check = VerifyRecord(record, services.sha256, services.limits);
+  if (check->refusal) {
+    err << "floordraw: the record cannot be drawn: " << ToUtf8(check->refusal->message) << '\n';
+    return 2;
+  }
+  for (const RecordDifference& d : check->differences) {
+    if (d.key == "version" || !d.claimed || !d.recomputed) {
+      err << "floordraw: cannot read the record's " << d.key << " line\n";
+      return 2;
+    }
+  }
+  if (check->differences.empty()) {
+    out << "verified\n";
+    return 0;
+  }
+  for (const RecordDifference& d : check->differences) {
+    out << "different " << d.key << "\n  claimed:    " << Listed(d.claimed)
+        << "\n  recomputed: " << Listed(d.recomputed) << '\n';
+  }
+  return 1;
+}
+
+}  // namespace
+
+int RunCommandLine(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+                   std::ostream& err, const CommandLineServices& services) {
+  try {
+    if (args.empty()) throw UsageError{"a command is needed"};
+    const std::string_view command = args[0];
+    const auto rest = args.subspan(1);
+    if (command == "--help" || command == "-h") {
+      out << kUsage;
+      return 0;
+    }
+    if (command == "--version") {
+      out << "floordraw " << texts::kVersion << '\n';
+      return 0;
+    }
+    if (command == "announce") return RunAnnounce(rest, out, services);
+    if (command == "draw") return RunDraw(rest, out, services);
+    if (command == "verify") return RunVerify(rest, in, out, err, services);
+    throw UsageError{"unknown command: " + std::string(command)};
+  } catch (const UsageError& e) {
+    err << "floordraw: " << e.message << '\n';
+    if (!e.refused) err << "Try 'floordraw --help'.\n";
+    return 2;
+  } catch (const Exception& e) {
+    err << "floordraw: " << ToUtf8(ErrorBoxText(e.Message())) << '\n';
+    return 2;
+  }
+}
+
+}  // namespace floordraw
