@@ -102,6 +102,8 @@ def check(fields):
     winners, replacements = numbers(fields["winners"]), numbers(fields["replacements"])
     if first > last:
         raise ValueError("first is above last")
+    if runs and (runs[0][0] < first or runs[-1][1] > last):
+        raise ValueError("an excluded floor lies outside first..last")
     announced = announcement(first, last, count, runs, fields["source"])
     order = draw(first, last, runs, announced, fields["value"], count + len(replacements))
     if len(order) < count:

@@ -238,7 +238,11 @@ int RunVerify(std::span<const std::string_view> args, std::istream& in, std::ost
     return 2;
   }
   for (const RecordDifference& d : check->differences) {
-    if (d.key == "version" || !d.claimed || !d.recomputed) {
+    // Only the drawn floors and the fingerprint can differ in a record that
+    // reads; a parameter that is not as an announcement writes it cannot be
+    // part of one.
+    const bool drawnPart = d.key == "fingerprint" || d.key == "winners" || d.key == "replacements";
+    if (!drawnPart || !d.claimed || !d.recomputed) {
       err << "floordraw: cannot read the record's " << d.key << " line\n";
       return 2;
     }

@@ -157,6 +157,10 @@ def cases(records):
         ("other_version", "a format this verifier does not know",
          d.replace(v.HEADER, "floordraw-draw-v2").encode()),
         ("bad_number", "a letter O typed for a zero", edit(d, "last", "2O0").encode()),
+        ("leading_zero", "a floor written with a leading zero, which no announcement has",
+         edit(d, "first", "0" + field(d, "first")).encode()),
+        ("exclusion_outside", "an excluded floor past the last one, which no draw accepts",
+         edit(d, "exclude", field(d, "exclude") + ", " + str(int(field(d, "last")) + 1)).encode()),
     ]
     for name, what, data in unreadable:
         yield f"unreadable_{name}.txt", 2, "-", what, data
