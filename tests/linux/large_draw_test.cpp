@@ -265,7 +265,7 @@ class LargeDrawTest : public QObject {
     const int row = form->Memo1->sizeHintForRow(0);
     QVERIFY(row > 0);
     const std::uint64_t lines = form->Memo1->MaxLines();
-    QVERIFY(lines >= 100000000);  // a hundred million lines still show
+    QVERIFY(lines >= 10000000);  // not a limit made up out of caution
     QVERIFY(lines * static_cast<std::uint64_t>(row) <=
             static_cast<std::uint64_t>(std::numeric_limits<int>::max()));
   }

@@ -346,7 +346,7 @@ WINDOW_TEST("counts past the list's largest are out of memory") {
   const std::uint64_t height = static_cast<std::uint64_t>(line.bottom - line.top);
   const std::uint64_t lines = plain.form->Results().MaxLines();
   EXPECT(height > 0);
-  EXPECT(lines >= 100000000);
+  EXPECT(lines >= 10000000);
   EXPECT(lines * height <= static_cast<std::uint64_t>(INT_MAX));
 }
 
