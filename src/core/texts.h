@@ -67,4 +67,27 @@ std::u16string EligibleCountRefusal(std::uint64_t eligible);
 // "抽奖数量与候补数量之和多于可抽的楼层数（%1 个），不能抽奖！"
 std::u16string EligibleReplacementsRefusal(std::uint64_t eligible);
 
+// What the public draw's window says: the post that goes with an
+// announcement, and a verification's outcome.
+inline constexpr std::string_view kPostHead =
+    "【公开抽奖公告】\n"
+    "本帖截止后，中奖楼层由下面公告里写明的公开随机值，按公开的算法（floordraw-draw-v1）"
+    "算出。这个值在截止前谁也不知道，包括我；开奖后任何人都可以复算。\n\n";
+inline constexpr std::string_view kPostTail =
+    "\n开奖后我会贴出完整的抽奖记录。核对方法：把记录存为文本文件，运行 "
+    "floordraw verify 记录.txt，或 python3 verify_draw.py 记录.txt，"
+    "或在 floordraw 的公开抽奖窗口里点“验证记录…”。记录开头的公告必须和这里的一字不差，"
+    "指纹也必须相同。\n";
+inline constexpr std::u16string_view kRecordVerified =
+    u"记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。";
+inline constexpr std::u16string_view kRecordNotVerified = u"记录未通过验证：";
+inline constexpr std::u16string_view kRecordRefused = u"这份记录的参数无法抽奖：";
+inline constexpr std::u16string_view kFieldDiffers = u"不一致";
+inline constexpr std::u16string_view kClaimed = u"  记录中：";
+inline constexpr std::u16string_view kRecomputed = u"  复算为：";
+inline constexpr std::u16string_view kLineMissing = u"（缺少这一行）";
+inline constexpr std::u16string_view kNotRecomputed = u"（无法复算）";
+inline constexpr std::u16string_view kNoFloors = u"（无）";
+inline constexpr std::u16string_view kUnknownLine = u"未知的行";
+
 }  // namespace floordraw::texts

@@ -1,0 +1,20 @@
+// What a public draw's window says in words: the text a host posts with the
+// announcement, and a verification's outcome for the audience.
+#pragma once
+
+#include <string>
+
+#include "public_draw.h"
+#include "public_record.h"
+
+namespace floordraw {
+
+// Ready to post before the thread closes: what will happen, the
+// announcement and its fingerprint, and how to check the result. UTF-8.
+std::string AnnouncementPost(const Announcement& announcement, Sha256Function sha256);
+
+// Verified, or each field that differs with the record's value and the
+// recomputed one, in plain Chinese.
+std::u16string VerificationReport(const RecordCheck& check);
+
+}  // namespace floordraw
