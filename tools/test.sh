@@ -31,7 +31,7 @@ run_ctest() {
 
 bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev libssl-dev clang libclang-rt-14-dev clang-format \
   qt6-base-dev qt6-translations-l10n libqt6svg6 fonts-wqy-microhei \
-  librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db xvfb xauth x11-utils openbox wmctrl
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db python3 xvfb xauth x11-utils openbox wmctrl
 
 echo "== format"
 bash tools/check-format.sh

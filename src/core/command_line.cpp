@@ -86,9 +86,7 @@ std::string Optional(const Options& options, std::string_view name, std::string 
 
 // A plain decimal, as the announcement writes it: the options are what it
 // is made from.
-std::int32_t Number(const Options& options, std::string_view name, std::string fallback = {}) {
-  const std::string text =
-      fallback.empty() ? Required(options, name) : Optional(options, name, fallback);
+std::int32_t Number(std::string_view name, const std::string& text) {
   std::int32_t value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -101,8 +99,7 @@ std::int32_t Number(const Options& options, std::string_view name, std::string f
   return value;
 }
 
-std::u16string Text(const Options& options, std::string_view name, bool required) {
-  const std::string text = required ? Required(options, name) : Optional(options, name);
+std::u16string Text(std::string_view name, const std::string& text) {
   if (!IsUtf8(text)) throw UsageError{"--" + std::string(name) + " is not UTF-8 text"};
   return FromUtf8(text);
 }
@@ -113,11 +110,11 @@ std::u16string Text(const Options& options, std::string_view name, bool required
 }
 
 Announcement AnnouncementFrom(const Options& options) {
-  const std::u16string exclude = Text(options, "exclude", false);
-  const std::u16string source = Text(options, "source", true);
-  const auto announced = Announce({.first = Number(options, "first"),
-                                   .last = Number(options, "last"),
-                                   .count = Number(options, "count"),
+  const std::u16string exclude = Text("exclude", Optional(options, "exclude"));
+  const std::u16string source = Text("source", Required(options, "source"));
+  const auto announced = Announce({.first = Number("first", Required(options, "first")),
+                                   .last = Number("last", Required(options, "last")),
+                                   .count = Number("count", Required(options, "count")),
                                    .exclude = exclude,
                                    .source = source});
   if (const auto* refusal = std::get_if<Refusal>(&announced)) Refuse(*refusal);
@@ -199,9 +196,10 @@ int RunDraw(std::span<const std::string_view> args, std::ostream& out,
     throw UsageError{"--format is record, lines, csv or json, not \"" + format + "\""};
   }
   Announcement announcement = AnnouncementFrom(options);
-  const std::u16string value = Text(options, "value", true);
+  const std::u16string value = Text("value", Required(options, "value"));
   const auto planned =
-      PlanPublicDraw(std::move(announcement), value, Number(options, "replacements", "0"));
+      PlanPublicDraw(std::move(announcement), value,
+                     Number("replacements", Optional(options, "replacements", "0")));
   if (const auto* refusal = std::get_if<Refusal>(&planned)) Refuse(*refusal);
   const PublicPlan& plan = std::get<PublicPlan>(planned);
   const auto drawn = DrawPublic(plan, services.sha256, services.limits);

@@ -50,16 +50,6 @@ void AppendListLine(std::string& out, std::string_view key, std::span<const std:
   out += '\n';
 }
 
-std::string Hex(const Sha256Digest& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const std::uint8_t byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
 std::uint64_t ReadBigEndian(const std::uint8_t* bytes) {
   std::uint64_t word = 0;
   for (int i = 0; i < 8; ++i) word = word << 8 | bytes[i];
@@ -202,8 +192,18 @@ std::string AnnouncementText(const Announcement& announcement) {
   return text;
 }
 
+std::string HexDigest(const Sha256Digest& digest) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const std::uint8_t byte : digest) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
 std::string Fingerprint(const Announcement& announcement, Sha256Function sha256) {
-  return Hex(sha256(Bytes(AnnouncementText(announcement))));
+  return HexDigest(sha256(Bytes(AnnouncementText(announcement))));
 }
 
 std::variant<Refusal, PublicPlan> PlanPublicDraw(Announcement announcement,

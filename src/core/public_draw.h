@@ -59,6 +59,9 @@ std::variant<Refusal, Announcement> Announce(const AnnouncementInput& input);
 // The six lines, UTF-8, each ending in "\n".
 std::string AnnouncementText(const Announcement& announcement);
 
+// A digest as lower-case hex.
+std::string HexDigest(const Sha256Digest& digest);
+
 // Lower-case hex SHA-256 of the announcement's text.
 std::string Fingerprint(const Announcement& announcement, Sha256Function sha256);
 

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/public_draw.h"
 #include "core/utf.h"
+#include "public_draw_examples.h"
 #include "public_support.h"
 
 namespace floordraw {
@@ -40,16 +41,7 @@ TEST(PublicDrawText, AnnouncementAndRecordAreExact) {
       {{1, 30, 3, u"25，1、17～19", u"  比特币区块 900000 的哈希\u3000"},
        u" 00000000000000000001a2b3c4d5e6f\t",
        2,
-       "floordraw-draw-v1\n"
-       "first: 1\n"
-       "last: 30\n"
-       "count: 3\n"
-       "exclude: 1, 17..19, 25\n"
-       "source: 比特币区块 900000 的哈希\n"
-       "value: 00000000000000000001a2b3c4d5e6f\n"
-       "winners: 4, 10, 13\n"
-       "replacements: 26, 28\n"
-       "fingerprint: 25a98cb62fbf8aa7aac4542af602fb6e92596422dedc040b454cceb288edad24\n"},
+       std::string(testing::kExclusionsRecord)},
       {{-20, -1, 4, u"-5--3 -10", u"大乐透第 24001 期开奖号码"},
        u"03 11 19 27 33 + 05 09",
        0,
@@ -66,16 +58,7 @@ TEST(PublicDrawText, AnnouncementAndRecordAreExact) {
       {{kMin, kMax, 5, u" ", u"NIST Randomness Beacon 脉冲 1234567"},
        u"ABCDEF0123",
        1,
-       "floordraw-draw-v1\n"
-       "first: -2147483648\n"
-       "last: 2147483647\n"
-       "count: 5\n"
-       "exclude:\n"
-       "source: NIST Randomness Beacon 脉冲 1234567\n"
-       "value: ABCDEF0123\n"
-       "winners: -713051182, -770279982, 424150561, 490246484, 176934830\n"
-       "replacements: 851721759\n"
-       "fingerprint: 3037db50febffde282eb85853a94b0c656673502d3928291972edb122dbfdaec\n"},
+       std::string(testing::kFullRangeRecord)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);

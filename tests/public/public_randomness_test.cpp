@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chi_square.h"
 #include "core/public_draw.h"
 #include "public_support.h"
 
@@ -15,30 +16,7 @@ namespace {
 using testing::MustDraw;
 using testing::MustPlan;
 
-// Upper-tail chi-square points at p = 1e-7 (closed form for even degrees of
-// freedom), a tenth of the one-in-a-million budget; cells expect 1000 or more.
-double ChiSquareLimit(std::size_t df) {
-  switch (df) {
-    case 2:
-      return 32.237;
-    case 14:
-      return 60.396;
-  }
-  ADD_FAILURE() << "no limit for df " << df;
-  return 0;
-}
-
-void ExpectEquallyLikely(const std::vector<std::uint64_t>& counts) {
-  double total = 0;
-  for (const std::uint64_t c : counts) total += static_cast<double>(c);
-  const double expected = total / static_cast<double>(counts.size());
-  double sum = 0;
-  for (const std::uint64_t c : counts) {
-    const double d = static_cast<double>(c) - expected;
-    sum += d * d / expected;
-  }
-  EXPECT_LT(sum, ChiSquareLimit(counts.size() - 1)) << ::testing::PrintToString(counts);
-}
+using testing::ExpectEquallyLikely;
 
 // One draw per public value "<prefix><i>", each value fixed, so the outcome
 // never changes from run to run.

@@ -10,6 +10,7 @@
 
 #include "core/public_record.h"
 #include "core/utf.h"
+#include "public_draw_examples.h"
 #include "public_support.h"
 
 namespace floordraw {
@@ -17,17 +18,7 @@ namespace {
 
 using testing::kSha256;
 
-constexpr std::string_view kRecord =
-    "floordraw-draw-v1\n"
-    "first: 1\n"
-    "last: 30\n"
-    "count: 3\n"
-    "exclude: 1, 17..19, 25\n"
-    "source: 比特币区块 900000 的哈希\n"
-    "value: 00000000000000000001a2b3c4d5e6f\n"
-    "winners: 4, 10, 13\n"
-    "replacements: 26, 28\n"
-    "fingerprint: 25a98cb62fbf8aa7aac4542af602fb6e92596422dedc040b454cceb288edad24\n";
+constexpr std::string_view kRecord = testing::kExclusionsRecord;
 constexpr std::string_view kFingerprint =
     "25a98cb62fbf8aa7aac4542af602fb6e92596422dedc040b454cceb288edad24";
 

@@ -13,16 +13,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  exit 1
-fi
-debs=("$work"/floordraw_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || {
-  echo "FAIL: expected one floordraw_*.deb, found: ${debs[*]}" >&2
-  exit 1
-}
-deb=${debs[0]}
+source "$(dirname "$0")/build_deb.sh"
+build_deb "$build" "$work"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 
