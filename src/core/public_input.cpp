@@ -135,7 +135,45 @@ void AppendInt(std::string& out, std::int32_t value) {
   out.append(digits, end);
 }
 
+std::u16string_view NumberFieldName(PublicField field) {
+  switch (field) {
+    case PublicField::First:
+      return texts::kPublicFirstName;
+    case PublicField::Last:
+      return texts::kPublicLastName;
+    case PublicField::Count:
+      return texts::kPublicCountName;
+    default:
+      return texts::kPublicReplacementsName;
+  }
+}
+
 }  // namespace
+
+std::variant<Refusal, std::int32_t> ParseNumberField(std::u16string_view text, PublicField field) {
+  const std::u16string_view name = NumberFieldName(field);
+  text = TrimBlanks(text);
+  std::u16string message;
+  if (text.empty()) {
+    message.append(texts::kNumberMissingOpen).append(name).append(u"！");
+    return Refusal{std::move(message), field};
+  }
+  const bool negative = IsMinus(text.front());
+  std::size_t i = negative ? 1 : 0;
+  std::int64_t value = 0;
+  bool fits = i < text.size();
+  for (; fits && i < text.size(); ++i) {
+    const int digit = DigitValue(text[i]);
+    value = value * 10 + digit;
+    fits = digit >= 0 && value <= (std::int64_t{1} << 31);
+  }
+  if (negative) value = -value;
+  if (!fits || value > INT32_MAX) {
+    message.append(name).append(texts::kNumberUnreadableClose);
+    return Refusal{std::move(message), field};
+  }
+  return static_cast<std::int32_t>(value);
+}
 
 std::variant<Refusal, std::vector<FloorRun>> ParseExclusions(std::u16string_view text,
                                                              std::int32_t first,

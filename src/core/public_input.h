@@ -41,6 +41,11 @@ struct FloorRun {
 std::variant<Refusal, std::vector<FloorRun>> ParseExclusions(std::u16string_view text,
                                                              std::int32_t first, std::int32_t last);
 
+// A first floor, last floor or count as typed in a window: a whole number
+// of 32 bits, ASCII or full-width digits, an optional leading minus, blanks
+// around it. Refuses it naming the field.
+std::variant<Refusal, std::int32_t> ParseNumberField(std::u16string_view text, PublicField field);
+
 // The canonical form: "1, 17..19, 25"; empty when there are none.
 std::string ExclusionText(std::span<const FloorRun> runs);
 

@@ -35,6 +35,27 @@ std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted) {
   return text;
 }
 
+namespace {
+
+std::u16string FileFailure(std::u16string_view open, std::u16string_view file,
+                           std::u16string_view reason) {
+  std::u16string text(open);
+  text += file;
+  text += kFileFailedMiddle;
+  text += reason;
+  return text;
+}
+
+}  // namespace
+
+std::u16string SaveFailedText(std::u16string_view file, std::u16string_view reason) {
+  return FileFailure(kSaveFailedOpen, file, reason);
+}
+
+std::u16string OpenFailedText(std::u16string_view file, std::u16string_view reason) {
+  return FileFailure(kOpenFailedOpen, file, reason);
+}
+
 std::u16string EligibleCountRefusal(std::uint64_t eligible) {
   std::u16string text = u"抽奖数量多于可抽的楼层数（";
   AppendDecimal(text, eligible);

@@ -67,6 +67,62 @@ std::u16string EligibleCountRefusal(std::uint64_t eligible);
 // "抽奖数量与候补数量之和多于可抽的楼层数（%1 个），不能抽奖！"
 std::u16string EligibleReplacementsRefusal(std::uint64_t eligible);
 
+// A number field of the public draw's window: "必须输入%1！" and
+// "%1必须是 … 的整数！", with the field's name.
+inline constexpr std::u16string_view kPublicFirstName = u"起始楼层";
+inline constexpr std::u16string_view kPublicLastName = u"终止楼层";
+inline constexpr std::u16string_view kPublicCountName = u"抽奖数量";
+inline constexpr std::u16string_view kPublicReplacementsName = u"候补数量";
+inline constexpr std::u16string_view kNumberMissingOpen = u"必须输入";
+inline constexpr std::u16string_view kNumberUnreadableClose =
+    u"必须是 -2147483648 到 2147483647 之间的整数！";
+
+// The public draw's window and the menu items that lead to it.
+inline constexpr std::u16string_view kPublicDrawMenu = u"公开抽奖…";
+inline constexpr std::u16string_view kSaveAsMenu = u"另存为…";
+inline constexpr std::u16string_view kSaveSelectionAsMenu = u"所选内容另存为…";
+inline constexpr std::u16string_view kPublicDrawCaption = u"公开抽奖";
+inline constexpr std::u16string_view kStepAnnounce = u"第一步：截止前发布公告";
+inline constexpr std::u16string_view kStepDraw = u"第二步：截止后开奖";
+inline constexpr std::u16string_view kStepVerify = u"第三步：验证记录";
+inline constexpr std::u16string_view kExcludeLabel = u"排除楼层：";
+inline constexpr std::u16string_view kExcludeHint = u"例如 1，17-19、25";
+inline constexpr std::u16string_view kSourceLabel = u"随机值来源：";
+inline constexpr std::u16string_view kSourceHint = u"例如 2026年12月20日 福彩3D 开奖号码";
+inline constexpr std::u16string_view kAnnounceButton = u"生成公告";
+inline constexpr std::u16string_view kCopyPostButton = u"复制公告帖";
+inline constexpr std::u16string_view kAnnouncementLabel = u"公告：";
+inline constexpr std::u16string_view kValueLabel = u"公开随机值：";
+inline constexpr std::u16string_view kDrawButton = u"开奖";
+inline constexpr std::u16string_view kReplacementButton = u"补抽一名";
+inline constexpr std::u16string_view kCopyRecordButton = u"复制记录";
+inline constexpr std::u16string_view kSaveRecordButton = u"保存记录…";
+inline constexpr std::u16string_view kRecordLabel = u"抽奖记录：";
+inline constexpr std::u16string_view kVerifyButton = u"验证记录…";
+inline constexpr std::u16string_view kVerifyHint =
+    u"把抽奖记录粘贴到下面，或从文件打开，然后点“验证”。";
+inline constexpr std::u16string_view kOpenRecordButton = u"打开文件…";
+inline constexpr std::u16string_view kVerifyRunButton = u"验证";
+inline constexpr std::u16string_view kCloseButton = u"关闭";
+inline constexpr std::u16string_view kUnsavedClose = u"记录尚未保存，确定关闭吗？";
+inline constexpr std::u16string_view kQuestionCaption = u"确认";
+// Lines of the public draw's list after the winners.
+inline constexpr std::u16string_view kReplacementLinePrefix = u"候补楼层：";
+// The save and open dialogs.
+inline constexpr std::u16string_view kTextFilesFilter = u"文本文件 (*.txt)";
+inline constexpr std::u16string_view kResultsFileName = u"抽奖结果.txt";
+inline constexpr std::u16string_view kRecordFileName = u"抽奖记录.txt";
+// "无法保存“%1”：%2" and "无法打开“%1”：%2": the file, the system's reason.
+inline constexpr std::u16string_view kSaveFailedOpen = u"无法保存“";
+inline constexpr std::u16string_view kOpenFailedOpen = u"无法打开“";
+inline constexpr std::u16string_view kFileFailedMiddle = u"”：";
+inline constexpr std::u16string_view kRecordNotText = u"这个文件不是 UTF-8 文本，不像抽奖记录。";
+std::u16string SaveFailedText(std::u16string_view file, std::u16string_view reason);
+std::u16string OpenFailedText(std::u16string_view file, std::u16string_view reason);
+// A line cut for showing: "…（共 %1 个楼层，完整内容请复制或保存）".
+inline constexpr std::u16string_view kPreviewCutOpen = u" …（共 ";
+inline constexpr std::u16string_view kPreviewCutClose = u" 个楼层，完整内容请复制或保存）";
+
 // What the public draw's window says: the post that goes with an
 // announcement, and a verification's outcome.
 inline constexpr std::string_view kPostHead =
