@@ -4,11 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string_view>
 #include <variant>
 
 #include "core/public_draw.h"
+#include "core/utf.h"
 #include "platform/sha256.h"
+
+namespace floordraw {
+
+// Failures show the message, not the bytes.
+inline void PrintTo(const Refusal& refusal, std::ostream* out) {
+  *out << ToUtf8(refusal.message) << " (field " << static_cast<int>(refusal.field) << ")";
+}
+
+}  // namespace floordraw
 
 namespace floordraw::testing {
 

@@ -1,0 +1,322 @@
+#include "core/public_session.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/result_line.h"
+#include "core/texts.h"
+#include "core/utf.h"
+#include "fake_window.h"
+#include "public_draw_examples.h"
+#include "public_support.h"
+
+namespace floordraw {
+namespace {
+
+using testing::kSha256;
+
+// The public draw window reduced to what the session sees. Jobs run on the
+// calling thread.
+class FakePublicView final : public PublicDrawView {
+ public:
+  std::u16string ReadField(PublicField field) override { return fields[field]; }
+  void ShowRefusal(const Refusal& refusal) override { refusals.push_back(refusal); }
+  void RunDrawJob(DrawJob& job) override {
+    ++jobs;
+    if (duringJob) duringJob(job);
+    job.Start();
+  }
+  void Changed() override { ++changes; }
+
+  std::map<PublicField, std::u16string> fields;
+  std::vector<Refusal> refusals;
+  std::function<void(DrawJob&)> duringJob;
+  int jobs = 0;
+  int changes = 0;
+};
+
+// The parameters of the exclusions example record, as a host might type them.
+class PublicSession : public ::testing::Test {
+ protected:
+  PublicSession() {
+    view.fields = {{PublicField::First, u" 1"},
+                   {PublicField::Last, u"３０"},
+                   {PublicField::Count, u"3 "},
+                   {PublicField::Exclude, u"25、17-19，1"},
+                   {PublicField::Source, u"  比特币区块 900000 的哈希"},
+                   {PublicField::Value, u"00000000000000000001a2b3c4d5e6f"}};
+  }
+
+  FakePublicView view;
+  PublicDrawServices services{testing::InlineServices(), kSha256};
+  PublicDrawSession session{view, services};
+};
+
+std::string Lines(std::string_view record, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < count; ++i) end = record.find('\n', end) + 1;
+  return std::string(record.substr(0, end));
+}
+
+TEST_F(PublicSession, ThreeStepsGiveTheKnownRecordAndVerifyIt) {
+  session.Announce();
+  ASSERT_TRUE(view.refusals.empty());
+  const std::string record(testing::kExclusionsRecord);
+  // The announcement is the record's head with its fingerprint line.
+  EXPECT_EQ(session.AnnouncementText(),
+            Lines(record, 6) + record.substr(record.rfind("fingerprint")));
+  EXPECT_NE(session.AnnouncementPost().find(session.AnnouncementText()), std::string::npos);
+  EXPECT_FALSE(session.Drawn());
+
+  session.Draw();
+  session.AddReplacement();
+  session.AddReplacement();
+  ASSERT_TRUE(view.refusals.empty());
+  EXPECT_EQ(session.Record(), record);
+  EXPECT_EQ(session.WinnerCount(), 3u);
+  EXPECT_EQ(std::vector<std::int32_t>(session.Floors().begin(), session.Floors().end()),
+            (std::vector<std::int32_t>{4, 10, 13, 26, 28}));
+  EXPECT_EQ(view.jobs, 3);
+
+  EXPECT_EQ(session.Verify(session.Record()), std::u16string(texts::kRecordVerified));
+  std::string tampered = record;
+  tampered.replace(tampered.find("winners: 4"), 10, "winners: 5");
+  const auto report = session.Verify(tampered);
+  ASSERT_TRUE(report);
+  EXPECT_NE(report->find(u"中奖楼层不一致"), std::u16string::npos) << ToUtf8(*report);
+}
+
+TEST_F(PublicSession, ReplacementsNeverMoveEarlierWinnersAndStopAtTheEligibleFloors) {
+  view.fields[PublicField::Last] = u"8";
+  view.fields[PublicField::Exclude] = u"1";
+  session.Announce();
+  session.Draw();
+  const std::vector<std::int32_t> first(session.Floors().begin(), session.Floors().end());
+  for (int i = 0; i < 4; ++i) session.AddReplacement();
+  ASSERT_TRUE(view.refusals.empty());
+  const std::vector<std::int32_t> all(session.Floors().begin(), session.Floors().end());
+  ASSERT_EQ(all.size(), 7u);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin()));
+  EXPECT_NE(session.Record().find("replacements: " + FloorListText(std::span(all).subspan(3))),
+            std::string::npos);
+
+  const std::string before = session.Record();
+  session.AddReplacement();
+  ASSERT_EQ(view.refusals.size(), 1u);
+  EXPECT_EQ(view.refusals[0],
+            (Refusal{texts::EligibleReplacementsRefusal(7), PublicField::Replacements}));
+  EXPECT_EQ(session.Record(), before);
+}
+
+TEST_F(PublicSession, RefusalsNameTheFieldAndKeepWhatWasThere) {
+  const struct {
+    const char* name;
+    PublicField field;
+    std::u16string typed;
+    Refusal refusal;
+  } cases[] = {
+      {"first empty", PublicField::First, u" ", {u"必须输入起始楼层！", PublicField::First}},
+      {"last not a number",
+       PublicField::Last,
+       u"3O",
+       {u"终止楼层必须是 -2147483648 到 2147483647 之间的整数！", PublicField::Last}},
+      {"count too large",
+       PublicField::Count,
+       u"2147483648",
+       {u"抽奖数量必须是 -2147483648 到 2147483647 之间的整数！", PublicField::Count}},
+      {"first above last",
+       PublicField::First,
+       u"31",
+       {u"起始楼层不能大于终止楼层！", PublicField::First}},
+      {"no winners", PublicField::Count, u"0", {u"抽奖数量至少要有 1 个！", PublicField::Count}},
+      {"exclusion outside",
+       PublicField::Exclude,
+       u"1, 31",
+       {u"排除楼层中的“31”不在起止楼层之间！", PublicField::Exclude}},
+      {"more winners than floors",
+       PublicField::Count,
+       u"27",
+       {texts::EligibleCountRefusal(25), PublicField::Count}},
+      {"no source",
+       PublicField::Source,
+       u"　",
+       {u"必须写明公开随机值的来源！", PublicField::Source}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePublicView refused;
+    refused.fields = view.fields;
+    refused.fields[c.field] = c.typed;
+    PublicDrawSession s(refused, services);
+    s.Announce();
+    ASSERT_EQ(refused.refusals.size(), 1u);
+    EXPECT_EQ(refused.refusals[0], c.refusal);
+    EXPECT_FALSE(s.Announced());
+    EXPECT_EQ(refused.changes, 0);
+  }
+
+  session.Announce();
+  const std::string announced = session.AnnouncementText();
+  for (const std::u16string value : {u"", u" \t", u"a\nb"}) {
+    view.fields[PublicField::Value] = value;
+    session.Draw();
+  }
+  ASSERT_EQ(view.refusals.size(), 3u);
+  EXPECT_EQ(view.refusals[1], (Refusal{u"必须输入公开随机值！", PublicField::Value}));
+  EXPECT_EQ(view.refusals[2], (Refusal{u"公开随机值只能写成一行！", PublicField::Value}));
+  EXPECT_EQ(session.AnnouncementText(), announced);
+  EXPECT_FALSE(session.Drawn());
+}
+
+TEST_F(PublicSession, AnEditDropsWhatNoLongerMatchesIt) {
+  session.Announce();
+  session.Draw();
+  ASSERT_TRUE(session.AskBeforeClosing());
+
+  // The value: the draw goes, the announcement stays.
+  session.FieldEdited(PublicField::Value);
+  EXPECT_TRUE(session.Announced());
+  EXPECT_FALSE(session.Drawn());
+  EXPECT_TRUE(session.Record().empty());
+  EXPECT_TRUE(session.Floors().empty());
+  EXPECT_FALSE(session.AskBeforeClosing());
+
+  // Any parameter: both go, and a draw waits for a new announcement.
+  for (const PublicField field : {PublicField::First, PublicField::Last, PublicField::Count,
+                                  PublicField::Exclude, PublicField::Source}) {
+    session.Announce();
+    session.Draw();
+    const int changes = view.changes;
+    session.FieldEdited(field);
+    EXPECT_EQ(view.changes, changes + 1);
+    EXPECT_FALSE(session.Announced());
+    EXPECT_TRUE(session.AnnouncementText().empty());
+    EXPECT_FALSE(session.Drawn());
+    session.Draw();
+    EXPECT_FALSE(session.Drawn());
+  }
+  // Nothing to drop: nothing to show again.
+  const int changes = view.changes;
+  session.FieldEdited(PublicField::Count);
+  EXPECT_EQ(view.changes, changes);
+}
+
+TEST_F(PublicSession, TheSameAnnouncementAgainKeepsTheDraw) {
+  session.Announce();
+  session.Draw();
+  view.fields[PublicField::Exclude] = u"1,17..19,25";  // the same floors written otherwise
+  session.Announce();
+  EXPECT_TRUE(session.Drawn());
+  view.fields[PublicField::Exclude] = u"1,17..19";
+  session.Announce();
+  EXPECT_TRUE(session.Announced());
+  EXPECT_FALSE(session.Drawn());
+}
+
+TEST_F(PublicSession, UnsavedUntilSavedAndAgainAfterAReplacement) {
+  session.Announce();
+  EXPECT_FALSE(session.AskBeforeClosing());
+  session.Draw();
+  EXPECT_TRUE(session.AskBeforeClosing());
+  session.RecordSaved();
+  EXPECT_FALSE(session.AskBeforeClosing());
+  session.AddReplacement();
+  EXPECT_TRUE(session.AskBeforeClosing());
+}
+
+TEST_F(PublicSession, ACancelledOrFailedDrawLeavesTheEarlierOne) {
+  session.Announce();
+  session.Draw();
+  const std::string record = session.Record();
+  view.duringJob = [](DrawJob& job) { job.Cancel(); };
+  session.AddReplacement();
+  EXPECT_EQ(session.Record(), record);
+  EXPECT_EQ(session.Verify(record), std::nullopt);
+  view.duringJob = {};
+
+  PublicDrawServices starved = services;
+  starved.draw.availableMemory = [] { return std::uint64_t{16}; };
+  FakePublicView small;
+  small.fields = view.fields;
+  PublicDrawSession s(small, starved);
+  s.Announce();
+  EXPECT_THROW(s.Draw(), EOutOfMemory);
+  EXPECT_EQ(small.jobs, 0);
+  EXPECT_FALSE(s.Drawn());
+  EXPECT_FALSE(s.Drawing());
+}
+
+TEST_F(PublicSession, TheListLimitRefusesBeforeDrawing) {
+  session.SetResultCapacity({8, 2});
+  session.Announce();
+  EXPECT_THROW(session.Draw(), EOutOfMemory);
+  EXPECT_EQ(view.jobs, 0);
+}
+
+TEST_F(PublicSession, RecordLineEndsForEachPlatform) {
+  session.Announce();
+  session.Draw();
+  const std::string crlf = session.RecordWithLineEnds("\r\n");
+  std::string back;
+  for (std::size_t i = 0; i < crlf.size(); ++i) {
+    if (crlf[i] == '\r') {
+      ASSERT_EQ(crlf[i + 1], '\n');
+      continue;
+    }
+    back += crlf[i];
+  }
+  EXPECT_EQ(back, session.Record());
+  EXPECT_EQ(session.Verify(crlf), std::u16string(texts::kRecordVerified));
+}
+
+TEST(PublicNumberFields, MainWindowTextsThatPrefill) {
+  const struct {
+    std::u16string_view typed;
+    std::optional<std::u16string> filled;
+  } cases[] = {
+      {u"42", u"42"},
+      {u"007", u"7"},
+      {u"-3", u"-3"},
+      {u"１２", u"12"},
+      {u"", std::nullopt},
+      {u"4 2", std::nullopt},
+      {u"99999999999", std::nullopt},
+      {u"-", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberFromMainWindow(c.typed), c.filled) << ToUtf8(c.typed);
+  }
+  EXPECT_EQ(std::get<std::int32_t>(ParseNumberField(u"－2147483648", PublicField::First)),
+            INT32_MIN);
+  EXPECT_EQ(std::get<std::int32_t>(ParseNumberField(u"2147483647", PublicField::Last)), INT32_MAX);
+  EXPECT_TRUE(std::holds_alternative<Refusal>(ParseNumberField(u"--1", PublicField::Last)));
+  EXPECT_TRUE(std::holds_alternative<Refusal>(ParseNumberField(u"+1", PublicField::Last)));
+}
+
+TEST(PublicPreview, LongLinesAreCutAfterWholeFloorsWithTheirCount) {
+  EXPECT_EQ(PreviewText(u"a\nwinners: 1, 2\n", 40), u"a\nwinners: 1, 2\n");
+  EXPECT_EQ(
+      PreviewText(u"first: 1\nwinners: 10, 20, 30, 40\nfingerprint: ab", 20),
+      u"first: 1\nwinners: 10, 20, 30 …（共 4 个楼层，完整内容请复制或保存）\nfingerprint: ab");
+  // A million winners show as a line of bounded length.
+  std::u16string line = u"winners: ";
+  for (int i = 0; i < 1'000'000; ++i) line += u"1234567, ";
+  EXPECT_LT(PreviewText(line).size(), 2100u);
+}
+
+TEST(ResultLinesFile, EachLineAsShownWithThePlatformsLineEnd) {
+  const std::int32_t floors[] = {7, -2147483648, 2147483647};
+  EXPECT_EQ(ResultLinesText(floors, "\r\n"),
+            "幸运楼层：7\r\n幸运楼层：-2147483648\r\n幸运楼层：2147483647\r\n");
+  std::string shown;
+  for (const std::int32_t floor : floors) shown += ToUtf8(FormatResultLine(floor)) + "\n";
+  EXPECT_EQ(ResultLinesText(floors, "\n"), shown);
+  EXPECT_EQ(ResultLinesText({}, "\n"), "");
+}
+
+}  // namespace
+}  // namespace floordraw
