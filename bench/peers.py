@@ -158,7 +158,7 @@ def find(rows, k):
     return None
 
 
-def goals(cpp, peers):
+def goals(cpp, peers, window):
     """The lead's targets, each with the measured figure and whether it is met."""
     print()
     print("goals")
@@ -182,32 +182,26 @@ def goals(cpp, peers):
             report(f"k=10^6 of 2^31: {name} / draw", (p or {}).get("note") or "-",
                    f">= {target}x", None)
 
-    # The goal is for a text sized before it is filled, as a list that knows its
-    # line count would do; the grown text is printed above only for comparison.
-    for f in (f for f in cpp["format"] if f["reserve"]):
-        how = "reserved"
-        if f["k"] != 10**7:
-            report(f"k=10^7 draw + format ({how}) / floor", "-", "<= 12x", None)
-            report(f"k=10^7 draw + format ({how}) peak", "-", "< 400 MB", None)
-            continue
-        r = f["time"]["best_ms"] / f["floor_ms"]
-        report(f"k=10^7 draw + format ({how}) / floor", f"{r:.2f}x", "<= 12x", r <= 12)
-        peak = f["peak_rss_mib"]
-        if peak is None:
-            report(f"k=10^7 draw + format ({how}) peak", "n/a", "< 400 MB", None)
-        else:
-            # VmHWM is in KiB; MiB is the stricter reading of "MB".
-            report(f"k=10^7 draw + format ({how}) peak", f"{peak:.1f} MiB = "
-                   f"{peak * 1.048576:.1f} MB", "< 400 MB", peak < 400)
+    for group, shape in (("worst", "n=k+1"), ("dense", "n=2k+1")):
+        for k, label in ((10**5, "10^5"), (10**6, "10^6"), (10**7, "10^7")):
+            row = find(peers[group], k)
+            p = row["numpy choice"] if row else None
+            name = f"{shape}, k={label}: numpy choice / draw"
+            if p and p["ratio"] is not None:
+                report(name, f"{p['ratio']:.2f}x", ">= 1.5x", p["ratio"] >= 1.5)
+            else:
+                report(name, (p or {}).get("note") or "-", ">= 1.5x", None)
 
-    worst = find(peers["worst"], 10**6)
-    p = worst["numpy choice"] if worst else None
-    if p and p["ms"] is not None:
-        r = worst["draw_ms"] / p["ms"]
-        report("n=k+1, k=10^6: draw / numpy choice", f"{r:.2f}x", "<= 1.5x", r <= 1.5)
-    else:
-        report("n=k+1, k=10^6: draw / numpy choice", (p or {}).get("note") or "-", "<= 1.5x",
-               None)
+    # Click to every line, from the window benchmark run beside this one.
+    for case, target_ms in (("10^6 of 2^31, result view", None),
+                            ("10^8 of 10^8+1, result view", 1500)):
+        ms = (window or {}).get(case)
+        name = f"window: {case}, click to lines"
+        target = "-" if target_ms is None else f"< {target_ms} ms"
+        if ms is None:
+            report(name, "-", target, None)
+        else:
+            report(name, f"{ms:.1f} ms", target, None if target_ms is None else ms < target_ms)
 
     width = max(len(line[0]) for line in lines)
     for name, value, target, verdict in lines:
@@ -222,12 +216,17 @@ def main():
     parser.add_argument("--quick", action="store_true", help="sizes up to 10^6, fewer repeats")
     parser.add_argument("--repeats", type=int, help="timed runs after the warm-up")
     parser.add_argument("--json", help="write every figure, C++ and peers, to this file")
+    parser.add_argument("--window", help="figures written by floordraw_window_bench --json")
     args = parser.parse_args()
+    window = None
+    if args.window:
+        with open(args.window, encoding="utf-8") as f:
+            window = json.load(f)
 
     cpp = run_cpp(args.binary, args.quick, args.repeats)
     repeats = args.repeats or cpp["repeats"]
     peers = compare(cpp, repeats)
-    verdicts = goals(cpp, peers)
+    verdicts = goals(cpp, peers, window)
     if args.json:
         with open(args.json, "w", encoding="utf-8") as f:
             json.dump({"cpp": cpp, "peers": peers, "goals": verdicts}, f, indent=2)

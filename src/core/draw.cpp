@@ -1,9 +1,11 @@
 #include "draw.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <new>
+#include <vector>
 
 #include "errors.h"
 #include "membership.h"
@@ -20,6 +22,10 @@ constexpr std::uint32_t kReportEvery = 1 << 12;
 constexpr std::uint32_t kBatch = 256;
 // Winners sieved before the few that may matter are looked up.
 constexpr std::uint32_t kBlock = 256;
+constexpr std::size_t kBuckets = 256;
+// The shuffle is used once the floors left out are at most this share of
+// the winners.
+constexpr std::uint64_t kShuffleShare = 1;
 
 std::uint64_t Count(const DrawPlan& plan) {
   return static_cast<std::uint64_t>(std::max(plan.count, 0));
@@ -166,42 +172,244 @@ bool DrawSparse(Next& next, const DrawPlan& plan, std::int32_t* out, DrawProgres
   return report(wanted);
 }
 
+// Reports a shuffle's progress every few thousand steps, and on demand
+// during the passes that come before its steps.
+class Reporter {
+ public:
+  Reporter(DrawProgress* progress, std::uint64_t wanted) : progress_(progress), wanted_(wanted) {}
+
+  bool Advance(std::uint32_t steps) {
+    done_ += steps;
+    since_ += steps;
+    if (steps > 0 && since_ < kReportEvery) return true;
+    since_ = 0;
+    return !progress_ || progress_->Continue(done_, wanted_);
+  }
+  bool Finish() { return !progress_ || progress_->Continue(wanted_, wanted_); }
+
+ private:
+  DrawProgress* progress_;
+  std::uint64_t wanted_;
+  std::uint64_t done_ = 0;
+  std::uint32_t since_ = 0;
+};
+
+// Swaps position i of `slots` with one drawn from i..size-1 for each i below
+// `steps`, position i then holding the i-th pick; the picks' floors go to
+// `out`. The positions a batch swaps with depend only on the random numbers,
+// so they are fetched together instead of one cache miss at a time.
+template <class Below, class Slot>
+bool Shuffle(Below& below, std::uint64_t size, std::uint32_t steps, Slot slot, std::uint32_t start,
+             std::uint32_t* out, Reporter& report) {
+  std::uint64_t picks[kBatch];
+  for (std::uint32_t i = 0; i < steps;) {
+    const std::uint32_t n = std::min(steps - i, kBatch);
+    for (std::uint32_t b = 0; b < n; ++b) {
+      picks[b] = i + b + below(size - i - b);
+#if defined(__GNUC__)
+      __builtin_prefetch(&slot(picks[b]));
+#endif
+    }
+    for (std::uint32_t b = 0; b < n; ++b, ++i) {
+      std::uint32_t& picked = slot(picks[b]);
+      const std::uint32_t offset = picked;
+      picked = slot(i);
+      out[i] = start + offset;
+    }
+    if (!report.Advance(n)) return false;
+  }
+  return true;
+}
+
+// A partial Fisher-Yates shuffle of the offsets 0..total-1, for a range that
+// fits the cache: the winners' own storage holds the first `count` positions
+// and a second array the rest, each position set to its own offset first.
+template <class Below>
+bool ShuffleInPlace(Below& below, const DrawPlan& plan, std::uint32_t* out, Reporter& report) {
+  const auto wanted = static_cast<std::uint32_t>(plan.count);
+  const std::uint64_t rest = plan.total - wanted;
+  const auto tail = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(rest));
+  for (std::uint32_t i = 0; i < wanted; ++i) out[i] = i;
+  for (std::uint64_t t = 0; t < rest; ++t) tail[t] = static_cast<std::uint32_t>(wanted + t);
+  return Shuffle(
+      below, plan.total, wanted,
+      [&](std::uint64_t j) -> std::uint32_t& { return j < wanted ? out[j] : tail[j - wanted]; },
+      static_cast<std::uint32_t>(plan.start), out, report);
+}
+
+// For a range larger than the cache, the shuffle of Rao and Sandelius: every
+// offset goes to one of 256 buckets, each bucket is shuffled on its own, and
+// the buckets follow one another. Every order is as likely as with one
+// shuffle of the whole, while each bucket's swaps stay within the cache.
+// Only the buckets before the count's end are placed and shuffled; the one
+// that straddles it is shuffled aside and its first offsets kept.
+template <class Below>
+bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Reporter& report) {
+  const auto wanted = static_cast<std::uint32_t>(plan.count);
+  const std::uint64_t total = plan.total;
+  const auto bucketOf =
+      std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(total + 3));
+  std::array<std::uint64_t, kBuckets> size{};
+  // Four buckets from each 32-bit number.
+  for (std::uint64_t x = 0; x < total; x += 4) {
+    const std::uint32_t word = below(std::uint64_t{1} << 32);
+    for (int i = 0; i < 4; ++i) bucketOf[x + i] = static_cast<std::uint8_t>(word >> (8 * i));
+    if (x % (kReportEvery * 64) == 0 && !report.Advance(0)) return false;
+  }
+  for (std::uint64_t x = 0; x < total; ++x) ++size[bucketOf[x]];
+
+  std::array<std::uint64_t, kBuckets> first{};
+  std::uint64_t at = 0;
+  std::size_t straddling = kBuckets;
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    first[b] = at;
+    if (at < wanted && at + size[b] > wanted) straddling = b;
+    at += size[b];
+  }
+  std::vector<std::uint32_t> aside(straddling < kBuckets ? size[straddling] : 0);
+  // Fresh pages are given far faster in order than scattered over 256 places.
+  std::fill_n(out, wanted, 0u);
+  std::array<std::uint64_t, kBuckets> next = first;
+  // Offsets gathered a cache line at a time per bucket, so the 256 places
+  // being written cost one memory access per line, not per offset.
+  constexpr std::uint32_t kLine = 16;
+  alignas(64) std::uint32_t lines[kBuckets][kLine];
+  std::array<std::uint32_t, kBuckets> held{};
+  const auto flush = [&](std::size_t b, std::uint32_t n) {
+    std::uint64_t p = next[b];
+    next[b] += n;
+    if (p + n <= wanted) {
+      std::copy_n(lines[b], n, out + p);
+      return;
+    }
+    for (std::uint32_t i = 0; i < n; ++i, ++p) {
+      if (p < wanted) {
+        out[p] = lines[b][i];
+      } else if (b == straddling) {
+        aside[p - first[b]] = lines[b][i];
+      }
+    }
+  };
+  for (std::uint64_t x = 0; x < total; ++x) {
+    const std::uint8_t b = bucketOf[x];
+    lines[b][held[b]] = static_cast<std::uint32_t>(x);
+    if (++held[b] == kLine) {
+      flush(b, kLine);
+      held[b] = 0;
+    }
+    if (x % (kReportEvery * 64) == 0 && !report.Advance(0)) return false;
+  }
+  for (std::size_t b = 0; b < kBuckets; ++b) flush(b, held[b]);
+
+  const auto start = static_cast<std::uint32_t>(plan.start);
+  for (std::size_t b = 0; b < kBuckets && first[b] < wanted; ++b) {
+    std::uint32_t* const placed = out + first[b];
+    const auto steps = static_cast<std::uint32_t>(std::min(size[b], wanted - first[b]));
+    if (b == straddling) {
+      std::copy_n(placed, steps, aside.begin());
+      if (!Shuffle(
+              below, size[b], steps, [&](std::uint64_t j) -> std::uint32_t& { return aside[j]; },
+              start, placed, report)) {
+        return false;
+      }
+    } else if (!Shuffle(
+                   below, size[b], steps,
+                   [placed](std::uint64_t j) -> std::uint32_t& { return placed[j]; }, start, placed,
+                   report)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// `below(m)` gives a uniform value under m.
+template <class Below>
+bool DrawShuffled(Below below, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
+  Reporter report(progress, static_cast<std::uint64_t>(plan.count));
+  auto* const offsets = reinterpret_cast<std::uint32_t*>(out);
+  const bool done = plan.total <= kCachedShuffle ? ShuffleInPlace(below, plan, offsets, report)
+                                                 : ShuffleInBuckets(below, plan, offsets, report);
+  return done && report.Finish();
+}
+
 template <class Next>
-bool Draw(Next next, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
+bool DrawRejecting(Next next, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
   return UseBitmap(plan) ? DrawDense(next, plan, out, progress)
                          : DrawSparse(next, plan, out, progress);
 }
 
-// The winners, `next` giving each candidate's offset.
-template <class Next>
-std::optional<Winners> DrawWith(Next next, const DrawPlan& plan, DrawProgress* progress) {
+// The winners, `draw(out)` filling them.
+template <class Fill>
+std::optional<Winners> DrawWith(const DrawPlan& plan, Fill fill) {
   if (plan.count < 0) throw ERangeError();
   try {
     Winners winners(static_cast<std::size_t>(plan.count));
-    if (plan.count > 0 && !Draw(next, plan, winners.data(), progress)) return std::nullopt;
+    if (plan.count > 0 && !fill(winners.data())) return std::nullopt;
     return winners;
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
 }
 
-}  // namespace
+template <class Source>
+std::optional<Winners> Draw(const DrawPlan& plan, Source& random, DrawProgress* progress) {
+  if (!UseShuffle(plan)) return DrawByRejection(plan, random, progress);
+  return DrawWith(plan, [&](std::int32_t* out) {
+    return DrawShuffled([&random](std::uint64_t m) { return random.Below(m); }, plan, out,
+                        progress);
+  });
+}
 
-std::uint64_t DrawBytes(const DrawPlan& plan) {
+std::uint64_t RejectingBytes(const DrawPlan& plan) {
   const std::uint64_t count = Count(plan);
   const std::uint64_t set =
       UseBitmap(plan) ? detail::BitmapSet::Bytes(plan.total) : SparseBytes(count);
   return count * sizeof(std::int32_t) + set;
 }
 
+}  // namespace
+
+bool UseShuffle(const DrawPlan& plan) {
+  return plan.count > 0 && (plan.total - Count(plan)) * kShuffleShare <= Count(plan);
+}
+
+std::uint64_t DrawBytes(const DrawPlan& plan) {
+  if (!UseShuffle(plan)) return RejectingBytes(plan);
+  if (plan.total <= kCachedShuffle) return plan.total * sizeof(std::uint32_t);
+  // The bucket of each offset, and the straddling bucket's offsets aside:
+  // twice a bucket's expected size, which a bucket of thousands of offsets
+  // never comes near exceeding.
+  return Count(plan) * sizeof(std::int32_t) + plan.total + 3 +
+         plan.total / kBuckets * 2 * sizeof(std::uint32_t);
+}
+
+std::uint64_t DrawByRejectionBytes(const DrawPlan& plan) {
+  return RejectingBytes(plan);
+}
+
 std::optional<Winners> DrawWinners(const DrawPlan& plan, SplitMixSource& random,
                                    DrawProgress* progress) {
-  return DrawWith(SplitMixSource::Range(random, plan.total), plan, progress);
+  return Draw(plan, random, progress);
 }
 
 std::optional<Winners> DrawWinners(const DrawPlan& plan, RandomSource& random,
                                    DrawProgress* progress) {
-  return DrawWith([&random, &plan] { return random.Below(plan.total); }, plan, progress);
+  return Draw(plan, random, progress);
+}
+
+std::optional<Winners> DrawByRejection(const DrawPlan& plan, SplitMixSource& random,
+                                       DrawProgress* progress) {
+  return DrawWith(plan, [&](std::int32_t* out) {
+    return DrawRejecting(SplitMixSource::Range(random, plan.total), plan, out, progress);
+  });
+}
+
+std::optional<Winners> DrawByRejection(const DrawPlan& plan, RandomSource& random,
+                                       DrawProgress* progress) {
+  return DrawWith(plan, [&](std::int32_t* out) {
+    return DrawRejecting([&random, &plan] { return random.Below(plan.total); }, plan, out,
+                         progress);
+  });
 }
 
 }  // namespace floordraw

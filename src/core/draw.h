@@ -1,5 +1,8 @@
-// The draw of distinct winning floors: each candidate from one request to the
-// random source, a repeat of an earlier winner drawn again.
+// The draw of distinct winning floors. Every ordered list of distinct floors
+// is equally likely. Two methods give that: rejection, where each candidate
+// comes from one request to the random source and a repeat of an earlier
+// winner is drawn again; and, for counts that nearly fill the range, a
+// partial shuffle that asks one number per winner.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +45,20 @@ class DrawProgress {
   virtual bool Continue(std::uint64_t drawn, std::uint64_t wanted) = 0;
 };
 
-// Bytes the draw itself needs at its peak: the winners and the set that tells
-// new floors from repeats.
-std::uint64_t DrawBytes(const DrawPlan& plan);
+// The shuffle asks one number per winner where rejection asks about
+// total * ln(total / (total - count)); it is used once the winners fill most
+// of the range, where its second array stays smaller than the winners.
+bool UseShuffle(const DrawPlan& plan);
+// Ranges up to this many floors are shuffled in one piece; larger ones in
+// buckets that each fit the cache.
+inline constexpr std::uint64_t kCachedShuffle = std::uint64_t{1} << 20;
 
-// The winners in draw order: exactly those a linear scan of the winners drawn
-// so far would give from the same random numbers, one request per candidate.
+// Bytes the draw itself needs at its peak: the winners and the set that tells
+// new floors from repeats, or the shuffle's second array.
+std::uint64_t DrawBytes(const DrawPlan& plan);
+std::uint64_t DrawByRejectionBytes(const DrawPlan& plan);
+
+// The winners in draw order, by the method that suits the plan's shape.
 // Throws ERangeError for a negative count and EOutOfMemory when the
 // allocator says no. Empty when cancelled. The generator's overload inlines
 // its steps into the draw; any other source is asked through the interface,
@@ -56,5 +67,13 @@ std::optional<Winners> DrawWinners(const DrawPlan& plan, SplitMixSource& random,
                                    DrawProgress* progress = nullptr);
 std::optional<Winners> DrawWinners(const DrawPlan& plan, RandomSource& random,
                                    DrawProgress* progress = nullptr);
+
+// By rejection whatever the shape: exactly the winners a linear scan of those
+// drawn so far would give from the same random numbers, one request per
+// candidate. A published draw procedure relies on it.
+std::optional<Winners> DrawByRejection(const DrawPlan& plan, SplitMixSource& random,
+                                       DrawProgress* progress = nullptr);
+std::optional<Winners> DrawByRejection(const DrawPlan& plan, RandomSource& random,
+                                       DrawProgress* progress = nullptr);
 
 }  // namespace floordraw

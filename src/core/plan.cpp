@@ -23,13 +23,18 @@ std::uint64_t BytesNeeded(const DrawPlan& plan, std::uint64_t bytesPerLine) {
 }
 
 void CheckStorage(const DrawPlan& plan, const StorageLimits& limits) {
+  CheckStorage(plan, limits, DrawBytes(plan));
+}
+
+void CheckStorage(const DrawPlan& plan, const StorageLimits& limits, std::uint64_t drawBytes) {
   if (plan.count < 0 ||
       static_cast<std::uint64_t>(plan.count) > limits.largestBlockBytes / sizeof(std::int32_t)) {
     throw ERangeError();
   }
   if (plan.count == 0) return;
   if (static_cast<std::uint64_t>(plan.count) > limits.maxLines) throw EOutOfMemory();
-  const std::uint64_t need = BytesNeeded(plan, limits.bytesPerLine);
+  const std::uint64_t need =
+      drawBytes + static_cast<std::uint64_t>(plan.count) * limits.bytesPerLine;
   if (need > limits.availableBytes || need > SIZE_MAX) throw EOutOfMemory();
 }
 

@@ -40,5 +40,7 @@ std::uint64_t BytesNeeded(const DrawPlan& plan, std::uint64_t bytesPerLine);
 // express; EOutOfMemory when the result list could not show every line or
 // the machine cannot give what the draw needs.
 void CheckStorage(const DrawPlan& plan, const StorageLimits& limits);
+// The same for a draw that needs `drawBytes` of its own.
+void CheckStorage(const DrawPlan& plan, const StorageLimits& limits, std::uint64_t drawBytes);
 
 }  // namespace floordraw

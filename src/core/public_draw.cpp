@@ -226,21 +226,22 @@ std::variant<Refusal, PublicPlan> PlanPublicDraw(Announcement announcement,
 }
 
 std::uint64_t PublicDrawBytes(const PublicPlan& plan) {
-  return DrawBytes(IndexPlan(plan)) + RecordBytes(plan);
+  return DrawByRejectionBytes(IndexPlan(plan)) + RecordBytes(plan);
 }
 
 void CheckPublicStorage(const PublicPlan& plan, const StorageLimits& limits) {
   StorageLimits left = limits;
   const std::uint64_t record = RecordBytes(plan);
   left.availableBytes = limits.availableBytes > record ? limits.availableBytes - record : 0;
-  CheckStorage(IndexPlan(plan), left);
+  const DrawPlan index = IndexPlan(plan);
+  CheckStorage(index, left, DrawByRejectionBytes(index));
 }
 
 std::optional<Winners> DrawPublic(const PublicPlan& plan, Sha256Function sha256,
                                   const StorageLimits& limits, DrawProgress* progress) {
   CheckPublicStorage(plan, limits);
   PublicWords words(sha256(Bytes(SeedMessage(plan))), sha256);
-  std::optional<Winners> drawn = DrawWinners(IndexPlan(plan), words, progress);
+  std::optional<Winners> drawn = DrawByRejection(IndexPlan(plan), words, progress);
   if (!drawn) return std::nullopt;
   if (!plan.announcement.excluded.empty() || plan.announcement.first != 0) {
     const EligibleFloors floors(plan.announcement);

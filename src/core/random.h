@@ -22,7 +22,22 @@ class SplitMixSource final : public RandomSource {
  public:
   explicit SplitMixSource(std::uint32_t seed) : state_(seed) {}
 
-  std::uint32_t Below(std::uint64_t n) override { return Range(*this, n)(); }
+  // Lemire's rejection with 2^32 mod n found only for the words that may
+  // need it: the shuffle asks a new n every time.
+  std::uint32_t Below(std::uint64_t n) override {
+    std::uint32_t x = Next32();
+    if (n > 0xFFFFFFFFu) return x;
+    const auto bound = static_cast<std::uint32_t>(n);
+    std::uint64_t m = std::uint64_t{x} * bound;
+    if (static_cast<std::uint32_t>(m) < bound) {
+      const std::uint32_t threshold = (0u - bound) % bound;
+      while (static_cast<std::uint32_t>(m) < threshold) {
+        x = Next32();
+        m = std::uint64_t{x} * bound;
+      }
+    }
+    return static_cast<std::uint32_t>(m >> 32);
+  }
 
   // Below(n) for one n asked many times, as a draw does: the same words give
   // the same values, but 2^32 mod n is found once instead of on every call

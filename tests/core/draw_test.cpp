@@ -105,7 +105,7 @@ TEST(DrawFloors, ListsFloorsInDrawOrderAndDrawsAgainOnRepeats) {
   } cases[] = {
       {"repeats redrawn", 1, 100, 5, {41, 6, 41, 99, 6, 6, 0, 17}, Lines({42, 7, 100, 1, 18}), 100},
       {"negative floors", -5, -1, 2, {0, 0, 0, 4}, Lines({-5, -1}), 5},
-      {"floor zero", -1, 1, 2, {1, 1, 2}, Lines({0, 1}), 3},
+      {"floor zero", -2, 2, 2, {2, 2, 3}, Lines({0, 1}), 5},
       {"both ends of the full range",
        kMin,
        kMax,
@@ -120,7 +120,7 @@ TEST(DrawFloors, ListsFloorsInDrawOrderAndDrawsAgainOnRepeats) {
        {0x7FFFFFFF, 0, 0x7FFFFFFF, 5},
        Lines({kMax, 0, 5}),
        std::uint64_t{1} << 31},
-      {"all but one of a range", 1, 4, 3, {3, 3, 3, 1, 3, 1, 0}, Lines({4, 2, 1}), 4},
+      {"half of a range and one more", 1, 7, 3, {6, 6, 6, 1, 6, 1, 0}, Lines({7, 2, 1}), 7},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,7 +163,7 @@ std::vector<std::uint32_t> RepetitiveScript(std::uint64_t total, std::uint32_t c
   return script;
 }
 
-TEST(DrawWinners, GivesTheLinearScansWinnersFromTheSameNumbers) {
+TEST(DrawByRejection, GivesTheLinearScansWinnersFromTheSameNumbers) {
   struct Shape {
     std::int32_t start, end, count;
   } shapes[] = {
@@ -186,10 +186,44 @@ TEST(DrawWinners, GivesTheLinearScansWinnersFromTheSameNumbers) {
       ScriptedRandom reference(script);
       ScriptedRandom fast(script);
       const auto expected = testing::LinearScanDraw(plan, reference);
-      const auto winners = DrawWinners(plan, fast);
+      const auto winners = DrawByRejection(plan, fast);
       ASSERT_TRUE(winners);
       EXPECT_EQ(Vector(*winners), expected);
       EXPECT_EQ(fast.used(), reference.used());
+    }
+  }
+}
+
+TEST(DrawWinners, ShuffleSwapsEachPositionWithOneDrawnFromTheRest) {
+  const auto plan = std::get<DrawPlan>(PlanDraw(1, 5, 4));
+  ASSERT_TRUE(UseShuffle(plan));
+  // Offsets 0 1 2 3 4 -> swap 0,3 -> swap 1,4 -> keep 2 -> swap 3,4.
+  ScriptedRandom random({3, 3, 0, 1});
+  const auto winners = DrawWinners(plan, random);
+  ASSERT_TRUE(winners);
+  EXPECT_EQ(Vector(*winners), (std::vector<std::int32_t>{4, 5, 3, 2}));
+  EXPECT_EQ(random.bounds(), (std::vector<std::uint64_t>{5, 4, 3, 2}));
+}
+
+TEST(DrawWinners, ShuffleGivesDistinctFloorsInRangeAtBothEndsOfInt32) {
+  struct Shape {
+    std::int32_t start, end, count;
+  } shapes[] = {
+      {kMax - 9, kMax, 9}, {kMin, kMin + 9, 5}, {-2, 2, 4},
+      {1, 2, 1},           {1, 40000, 39999},   {1, 40000, 20000},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(::testing::Message() << s.start << ".." << s.end << " count " << s.count);
+    const auto plan = std::get<DrawPlan>(PlanDraw(s.start, s.end, s.count));
+    ASSERT_TRUE(UseShuffle(plan));
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      SplitMixSource random(seed);
+      const auto winners = DrawWinners(plan, random);
+      ASSERT_TRUE(winners);
+      ASSERT_EQ(winners->size(), static_cast<std::size_t>(s.count));
+      EXPECT_EQ(std::set(winners->begin(), winners->end()).size(), winners->size());
+      EXPECT_GE(*std::min_element(winners->begin(), winners->end()), s.start);
+      EXPECT_LE(*std::max_element(winners->begin(), winners->end()), s.end);
     }
   }
 }
@@ -289,15 +323,25 @@ TEST(DrawWinners, SparseRoundsSettleRepeatsAndFilterCollisionsAsTheScanDoes) {
   }
 }
 
-TEST(DrawWinners, GeneratorGivesSameWinnersInlinedThroughInterfaceAndByScan) {
-  for (const auto& [start, end, count] :
-       {std::tuple{0, kMax, 5000}, {1, 2001, 1000}, {1, 1001, 1000}, {kMin, kMax, 3}}) {
+TEST(DrawWinners, GeneratorGivesSameWinnersInlinedThroughInterfaceAndByReference) {
+  for (const auto& [start, end, count] : {std::tuple{0, kMax, 5000},
+                                          {1, 2001, 1000},
+                                          {1, 2000, 1000},
+                                          {1, 1001, 1000},
+                                          {kMin, kMax, 3},
+                                          {-3, 1, 4},
+                                          // Shuffled in buckets: all but a few, and
+                                          // half with a bucket straddling the end.
+                                          {-5, 1100000, 1099990},
+                                          {1, 1100001, 550001}}) {
     const auto plan = std::get<DrawPlan>(PlanDraw(start, end, count));
     SplitMixSource direct(12345), wrapped(12345), scanned(12345);
     testing::Forwarding forwarding(wrapped);
     const auto a = DrawWinners(plan, direct);
     const auto b = DrawWinners(plan, forwarding);
-    const auto c = testing::LinearScanDraw(plan, scanned);
+    const auto c = !UseShuffle(plan)              ? testing::LinearScanDraw(plan, scanned)
+                   : plan.total <= kCachedShuffle ? testing::ReferenceShuffleDraw(plan, scanned)
+                                                  : testing::ReferenceBucketDraw(plan, scanned);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(Vector(*a), c);
     EXPECT_EQ(Vector(*b), c);
@@ -423,12 +467,14 @@ class CancelAfter final : public DrawProgress {
 };
 
 TEST(DrawWinners, CancelledDrawGivesNothingAndFinishedOneReportsAll) {
-  for (const auto& [start, end, count] : {std::tuple{0, kMax, 140000}, {1, 140001, 140000}}) {
+  for (const auto& [start, end, count] : {std::tuple{0, kMax, 140000},
+                                          {1, 280001, 140000},
+                                          {1, 140001, 140000},
+                                          {1, 2000001, 1999999}}) {
     const auto plan = std::get<DrawPlan>(PlanDraw(start, end, count));
     SplitMixSource random(7);
     CancelAfter cancel(1);
     EXPECT_FALSE(DrawWinners(plan, random, &cancel));
-    EXPECT_GT(cancel.last_, 0u);
     EXPECT_LT(cancel.last_, static_cast<std::uint64_t>(count));
 
     CancelAfter never(1 << 30);

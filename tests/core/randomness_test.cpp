@@ -79,27 +79,36 @@ std::uint32_t Bucket(std::uint32_t offset, std::uint64_t total, std::size_t cell
   return static_cast<std::uint32_t>(std::uint64_t{offset} * cells / total);
 }
 
-TEST(RandomnessDraw, FirstAndLastWinnersAreUniformOnBothSets) {
+enum class Method { Bitmap, Filter, Shuffle };
+
+Method MethodOf(const DrawPlan& plan) {
+  if (UseShuffle(plan)) return Method::Shuffle;
+  return UsesBitmap(plan) ? Method::Bitmap : Method::Filter;
+}
+
+TEST(RandomnessDraw, FirstAndLastWinnersAreUniformByEachMethod) {
   // Totals divide evenly into the cells. The count-32 rows sit either side of
   // the switch from the bitmap to the filter, where repeats are frequent
-  // enough to matter.
+  // enough to matter; the shuffle's rows sit at either end of the 32-bit range.
   struct Row {
     std::int32_t start, end, count;
-    bool bitmap;
+    Method method;
     std::size_t cells;
     int draws;
   } rows[] = {
-      {1, 20, 3, true, 20, 20000},           // every floor its own cell
-      {-7, 1976, 32, true, 32, 16000},       // a bitmap near its largest (2048) for 32 winners
-      {1, 2112, 32, false, 32, 16000},       // the filter, just past it
-      {1, 1000000000, 3, false, 32, 16000},  // bounded step with rejection
-      {kMin, kMax, 3, false, 32, 16000},     // every 32-bit offset
+      {1, 20, 3, Method::Bitmap, 20, 20000},          // every floor its own cell
+      {-7, 1976, 32, Method::Bitmap, 32, 16000},      // a bitmap near its largest (2048)
+      {1, 2112, 32, Method::Filter, 32, 16000},       // the filter, just past it
+      {1, 1000000000, 3, Method::Filter, 32, 16000},  // bounded step with rejection
+      {kMin, kMax, 3, Method::Filter, 32, 16000},     // every 32-bit offset
+      {kMin, kMin + 31, 24, Method::Shuffle, 32, 16000},
+      {kMax - 31, kMax, 31, Method::Shuffle, 32, 16000},
   };
   std::uint32_t seed = 11;
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.start << ".." << row.end << " count " << row.count);
     const DrawPlan plan = Plan(row.start, row.end, row.count);
-    ASSERT_EQ(UsesBitmap(plan), row.bitmap);
+    ASSERT_EQ(MethodOf(plan), row.method);
     std::vector<std::uint64_t> first(row.cells), last(row.cells);
     RepeatDraw(plan, seed++, row.draws, [&](const std::vector<std::uint32_t>& o) {
       ++first[Bucket(o.front(), plan.total, row.cells)];
@@ -111,6 +120,7 @@ TEST(RandomnessDraw, FirstAndLastWinnersAreUniformOnBothSets) {
 }
 
 TEST(RandomnessDraw, LeftOutFloorIsUniformWhenAllButOneAreDrawn) {
+  ASSERT_EQ(MethodOf(Plan(1, 10, 9)), Method::Shuffle);
   std::vector<std::uint64_t> leftOut(10);
   RepeatDraw(Plan(1, 10, 9), 23, 20000, [&](const std::vector<std::uint32_t>& o) {
     std::uint32_t missing = 0 + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9;
@@ -131,6 +141,7 @@ TEST(RandomnessDraw, OneOfTwoFloorsIsHalfAndHalf) {
 TEST(RandomnessDraw, EveryOrderedTripleOfFiveFloorsIsEquallyLikely) {
   // Catches a repeat resolved any way but a fresh draw, e.g. to a neighbour,
   // which keeps each position uniform but skews the order.
+  ASSERT_EQ(MethodOf(Plan(1, 5, 3)), Method::Shuffle);
   std::vector<std::uint64_t> triples(125);
   RepeatDraw(Plan(1, 5, 3), 41, 30000,
              [&](const std::vector<std::uint32_t>& o) { ++triples[(o[0] * 5 + o[1]) * 5 + o[2]]; });
@@ -152,6 +163,28 @@ TEST(RandomnessDraw, ConsecutiveSparseWinnersAreIndependent) {
                [&](const std::vector<std::uint32_t>& o) {
                  ++pairs[Bucket(o[0], plan.total, 8) * 8 + Bucket(o[1], plan.total, 8)];
                });
+    ExpectEquallyLikely(pairs);
+  }
+}
+
+TEST(RandomnessDraw, NeighboursInAShuffleAreIndependent) {
+  // One large shuffle: disjoint pairs of neighbouring winners in an 8x8 table.
+  // A bucket left in order, or buckets not independent of one another, shows
+  // up as neighbours that share their cells.
+  for (const auto& [end, seed] : {std::pair{65536, 61}, {(1 << 20) + 4096, 67}}) {
+    SCOPED_TRACE(::testing::Message() << "1.." << end);
+    const DrawPlan plan = Plan(1, end, end - 1);
+    ASSERT_EQ(MethodOf(plan), Method::Shuffle);
+    SplitMixSource random(static_cast<std::uint32_t>(seed));
+    const auto winners = DrawWinners(plan, random);
+    ASSERT_TRUE(winners);
+    const auto cell = [&](std::int32_t floor) {
+      return Bucket(static_cast<std::uint32_t>(floor - 1), plan.total, 8);
+    };
+    std::vector<std::uint64_t> pairs(64);
+    for (std::size_t i = 0; i + 1 < winners->size(); i += 2) {
+      ++pairs[cell((*winners)[i]) * 8 + cell((*winners)[i + 1])];
+    }
     ExpectEquallyLikely(pairs);
   }
 }
