@@ -147,6 +147,7 @@ struct Row {
   std::uint64_t floor_calls = 0;
   Timing draw;
   Timing floor;
+  Timing store;
   std::optional<Timing> linear;
   double linear_est_s = 0;
   std::optional<bool> same;
@@ -212,6 +213,15 @@ Row RunCase(std::int32_t start, std::int32_t end, std::int32_t k, bool floor_is_
       },
       opt.repeats);
   row.floor = MeasureFloor(plan, row.floor_calls, opt.repeats);
+  // What any method pays to hold the winners: fresh storage written once.
+  row.store = Measure(
+      [&] {
+        floordraw::Winners winners(static_cast<std::size_t>(k));
+        for (std::int32_t i = 0; i < k; ++i) winners[static_cast<std::size_t>(i)] = i;
+        g_sink = g_sink + static_cast<std::uint32_t>(winners.back());
+        return winners;
+      },
+      opt.repeats);
 
   // The references of a shuffle take time in proportion to the floors.
   const double work =
@@ -244,8 +254,9 @@ std::string Fixed(double v, int digits) {
 }
 
 void PrintHeader() {
-  std::printf("%10s %11s %8s %12s %11s %11s %10s %12s %11s %6s\n", "k", "n", "method", "numbers",
-              "draw ms", "floor ms", "draw/floor", "ref ms", "ref/draw", "same");
+  std::printf("%10s %11s %8s %12s %11s %11s %10s %10s %12s %11s %6s\n", "k", "n", "method",
+              "numbers", "draw ms", "floor ms", "draw/floor", "store ms", "ref ms", "ref/draw",
+              "same");
 }
 
 void PrintRow(const Row& r) {
@@ -253,10 +264,11 @@ void PrintRow(const Row& r) {
       r.linear ? Fixed(r.linear->best_ms, 2) : "skipped (est. " + Fixed(r.linear_est_s, 0) + " s)";
   const std::string ratio = r.linear ? Fixed(r.linear->best_ms / r.draw.best_ms, 1) + "x" : "-";
   const char* same = r.same ? (*r.same ? "yes" : "no") : "-";
-  std::printf("%10lld %11llu %8s %12llu %11.3f %11.3f %9.2fx %12s %11s %6s\n",
+  std::printf("%10lld %11llu %8s %12llu %11.3f %11.3f %9.2fx %10.3f %12s %11s %6s\n",
               static_cast<long long>(r.k), static_cast<unsigned long long>(r.n), r.method.c_str(),
               static_cast<unsigned long long>(r.candidates), r.draw.best_ms, r.floor.best_ms,
-              r.draw.best_ms / r.floor.best_ms, linear.c_str(), ratio.c_str(), same);
+              r.draw.best_ms / r.floor.best_ms, r.store.best_ms, linear.c_str(), ratio.c_str(),
+              same);
   std::fflush(stdout);
 }
 
@@ -291,7 +303,7 @@ std::string Json(const Row& r) {
       << ", \"candidates\": " << r.candidates
       << ", \"expected_candidates\": " << r.expected_candidates
       << ", \"floor_calls\": " << r.floor_calls << ", \"draw\": " << Json(r.draw)
-      << ", \"floor\": " << Json(r.floor)
+      << ", \"floor\": " << Json(r.floor) << ", \"store\": " << Json(r.store)
       << ", \"linear\": " << (r.linear ? Json(*r.linear) : std::string("null"))
       << ", \"linear_est_s\": " << r.linear_est_s
       << ", \"same\": " << (r.same ? (*r.same ? "true" : "false") : "null") << "}";
@@ -347,6 +359,7 @@ int main(int argc, char** argv) {
       "  buckets = the shuffle in 256 buckets that each fit the cache\n"
       "numbers = what the draw asked of the generator, counted in an untimed run\n"
       "floor = bounded numbers alone: k, or the candidates of a draw by rejection\n"
+      "store = k winners' storage, fresh, written once: what holding them costs any method\n"
       "ref = the plain reference for the method (the linear scan, run while its estimate stays\n"
       "  under %.0f s, or a shuffle of every floor); same = identical winners from the same "
       "seed\n",
