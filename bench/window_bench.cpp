@@ -160,6 +160,7 @@ int main(int argc, char* argv[]) {
     std::printf("%.3f %.1f %.1f %llu\n", r.ms, r.peakMiB, r.baseMiB, r.lines);
     return 0;
   }
+  const char* json = argc == 3 && std::string(argv[1]) == "--json" ? argv[2] : nullptr;
   struct Case {
     const char* name;
     const char* kind;
@@ -168,6 +169,7 @@ int main(int argc, char* argv[]) {
       {"10^6 of 2^31, result view", "view", 0, 2147483647, 1000000},
       {"10^7 of 2^31, result view", "view", 0, 2147483647, 10000000},
       {"worst case 10^6 of 10^6+1, result view", "view", 1, 1000001, 1000000},
+      {"10^8 of 10^8+1, result view", "view", 1, 100000001, 100000000},
       {"10^6 of 2^31, text widget", "text", 0, 2147483647, 1000000},
       {"cancel of 10^8 of 10^8+1 to input taken", "cancel", 1, 100000001, 100000000},
   };
@@ -188,9 +190,26 @@ int main(int argc, char* argv[]) {
     std::printf("%-42s %10.1f %12.1f %12.1f %10llu\n", c.name, best.ms, best.peakMiB,
                 best.peakMiB - best.baseMiB, best.lines);
   }
+  // The text widget beside the result view for the same draw.
+  const Result& view = results[0];
+  Result text;
+  for (int i = 0; i < kCases; ++i) {
+    if (std::string(cases[i].kind) == "text") text = results[i];
+  }
   std::printf(
       "\nat 10^6 of 2^31: text widget / result view: %.1fx the time, %.1fx the memory grown\n",
-      results[3].ms / results[0].ms,
-      (results[3].peakMiB - results[3].baseMiB) / (results[0].peakMiB - results[0].baseMiB));
+      text.ms / view.ms, (text.peakMiB - text.baseMiB) / (view.peakMiB - view.baseMiB));
+  if (json) {
+    std::ofstream out(json);
+    out << "{";
+    for (int i = 0; i < kCases; ++i) {
+      out << (i ? ",\n " : "\n ") << "\"" << cases[i].name << "\": " << results[i].ms;
+    }
+    out << "\n}\n";
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", json);
+      return 1;
+    }
+  }
   return 0;
 }
