@@ -120,7 +120,8 @@ void CopyToClipboard(HWND owner, std::size_t units, const std::function<void(wch
 }
 
 void CopyToClipboard(HWND owner, std::u16string_view text) {
-  CopyToClipboard(owner, text.size(), [text](wchar_t* out) { std::copy(text.begin(), text.end(), out); });
+  CopyToClipboard(owner, text.size(),
+                  [text](wchar_t* out) { std::copy(text.begin(), text.end(), out); });
 }
 
 }  // namespace floordraw::windows_app

@@ -160,10 +160,8 @@ void TForm1::OpenPublicDraw() {
     const HWND main = handle_;
     public_ = std::make_unique<PublicWindow>(
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(handle_, GWLP_HINSTANCE)),
-        PublicWindowSeams{.calls = calls_,
-                          .dpi = dpi_,
-                          .services = services_,
-                          .progressDelay = progressDelay_},
+        PublicWindowSeams{
+            .calls = calls_, .dpi = dpi_, .services = services_, .progressDelay = progressDelay_},
         numbers, [main] { PostMessageW(main, kPublicClosed, 0, 0); });
   });
 }

@@ -92,16 +92,16 @@ class Builder {
   }
   // A multiline text box; read-only ones show what the session holds.
   HWND TextBox(int left, int top, int width, int height, int id, bool readOnly) const {
-    return Unlimited(
-        Make({.className = L"EDIT",
-              .style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                       (readOnly ? static_cast<DWORD>(ES_READONLY) : static_cast<DWORD>(ES_WANTRETURN)),
-              .exStyle = WS_EX_CLIENTEDGE,
-              .left = left,
-              .top = top,
-              .width = width,
-              .height = height,
-              .id = id}));
+    return Unlimited(Make(
+        {.className = L"EDIT",
+         .style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                  (readOnly ? static_cast<DWORD>(ES_READONLY) : static_cast<DWORD>(ES_WANTRETURN)),
+         .exStyle = WS_EX_CLIENTEDGE,
+         .left = left,
+         .top = top,
+         .width = width,
+         .height = height,
+         .id = id}));
   }
   HWND Button(std::u16string_view text, int left, int top, int width, int id) const {
     return Make({.className = L"BUTTON",
@@ -498,8 +498,7 @@ void PublicWindow::Press(HWND button) {
   });
 }
 
-LRESULT CALLBACK PublicWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK PublicWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DispatchToObject<PublicWindow>(window, message, wParam, lParam);
 }
 

@@ -277,9 +277,9 @@ void ResultList::ShowContextMenu(LPARAM where) {
         ThrowWindowFailure();
       }
     }
-    OnCommand(static_cast<UINT>(TrackPopupMenu(menu.get(),
-                                               TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                               at.x, at.y, 0, handle_, nullptr)));
+    OnCommand(
+        static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                         at.x, at.y, 0, handle_, nullptr)));
   });
 }
 
