@@ -24,12 +24,12 @@ void ShowException(const SystemCalls& calls, std::exception_ptr failure);
 // Runs one event handler; a failure ends it and is shown in the error box.
 void RunHandler(const SystemCalls& calls, const std::function<void()>& handler) noexcept;
 
-// A window procedure's body for a window made for an object of class T,
-// passed as its creation parameter: the object is kept in the window's user
-// data and its HandleMessage answers; a failure escaping it ends in the
-// error box shown through its Calls(). T makes this a friend.
+// The window procedure of a window made for an object of class T, passed as
+// its creation parameter: the object is kept in the window's user data and
+// its HandleMessage answers; a failure escaping it ends in the error box
+// shown through its Calls(). T makes this a friend.
 template <class T>
-LRESULT DispatchToObject(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK DispatchToObject(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* created = static_cast<T*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     created->handle_ = window;

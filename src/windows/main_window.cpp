@@ -39,7 +39,7 @@ TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
       progressDelay_(seams.progressDelay),
       services_(seams.services),
       session_(*this, seams.services, seams.random) {
-  RegisterWindowClass(instance, WindowProc, kClassName);
+  RegisterWindowClass(instance, DispatchToObject<TForm1>, kClassName);
 
   const int dpi = seams.dpi == 0 ? ScreenDpi() : seams.dpi;
   dpi_ = dpi;
@@ -188,10 +188,6 @@ void TForm1::ShowWinners(Winners winners) {
 
 void TForm1::RunDrawJob(DrawJob& job) {
   RunModalJob(job, handle_, font_.get(), scale_, progressDelay_, closeAsked_);
-}
-
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchToObject<TForm1>(window, message, wParam, lParam);
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -78,10 +78,9 @@ class TForm1 final : private DrawWindow {
 
  private:
   template <class T>
-  friend LRESULT DispatchToObject(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
 
   const SystemCalls& Calls() const { return calls_; }
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
 

@@ -152,7 +152,7 @@ class PublicWindow::VerifyDialog {
   explicit VerifyDialog(PublicWindow& owner) : owner_(owner) {
     const auto instance =
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner.handle_, GWLP_HINSTANCE));
-    RegisterWindowClass(instance, &WindowProc, kVerifyClass);
+    RegisterWindowClass(instance, DispatchToObject<VerifyDialog>, kVerifyClass);
     MakeWindow(instance, kVerifyClass, texts::kVerifyButton, kDialogStyle, kDialogExStyle,
                owner.scale_, 460, 372, owner.handle_, this);
     if (!handle_) ThrowWindowFailure();
@@ -205,11 +205,7 @@ class PublicWindow::VerifyDialog {
 
  private:
   template <class T>
-  friend LRESULT DispatchToObject(HWND, UINT, WPARAM, LPARAM);
-
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DispatchToObject<VerifyDialog>(window, message, wParam, lParam);
-  }
+  friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -296,7 +292,7 @@ PublicWindow::PublicWindow(HINSTANCE instance, const PublicWindowSeams& seams,
       progressDelay_(seams.progressDelay),
       session_(*this, {seams.services, platform::Sha256}),
       closed_(std::move(closed)) {
-  RegisterWindowClass(instance, WindowProc, kPublicDrawClass);
+  RegisterWindowClass(instance, DispatchToObject<PublicWindow>, kPublicDrawClass);
   font_ = CreateTahoma(MulDiv(-11, seams.dpi, 96), false);
   if (!font_) ThrowWindowFailure();
   scale_ = ScaleFor(seams.dpi, font_.get());
@@ -498,20 +494,15 @@ void PublicWindow::Press(HWND button) {
   });
 }
 
-LRESULT CALLBACK PublicWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchToObject<PublicWindow>(window, message, wParam, lParam);
-}
-
 LRESULT PublicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The winners' list answers its own notices.
+  if (message == WM_NOTIFY && results_) {
+    if (const auto answer = results_->Notify(*reinterpret_cast<NMHDR*>(lParam))) return *answer;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(wParam, lParam);
       return 0;
-    case WM_NOTIFY:
-      if (results_) {
-        if (const auto answer = results_->Notify(*reinterpret_cast<NMHDR*>(lParam))) return *answer;
-      }
-      break;
     case WM_NEXTDLGCTL: {
       // From a multiline text box, which takes Tab for itself otherwise.
       const HWND from = GetFocus();

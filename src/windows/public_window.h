@@ -82,10 +82,9 @@ class PublicWindow final : private PublicDrawView {
  private:
   class VerifyDialog;
   template <class T>
-  friend LRESULT DispatchToObject(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
 
   const SystemCalls& Calls() const { return calls_; }
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
   void Press(HWND button);

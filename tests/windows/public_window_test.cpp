@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,22 @@ PublicWindow* OpenFromSystemMenu(TForm1& f) {
   Pump(f);
   return f.PublicDraw();
 }
+
+// The main window shown and the public draw's window opened over it.
+struct Opened {
+  Shown shown;
+  TForm1& f;
+  PublicWindow& w;
+
+  explicit Opened(TForm1Seams seams = {}) : shown(seams), f(*shown.form), w(Open(f)) {}
+
+ private:
+  static PublicWindow& Open(TForm1& form) {
+    PublicWindow* window = OpenFromSystemMenu(form);
+    if (!window) throw std::runtime_error("the public draw's window did not open");
+    return *window;
+  }
+};
 
 void Press(TForm1& f, HWND button) {
   SendMessageW(button, BM_CLICK, 0, 0);
@@ -213,12 +230,8 @@ WINDOW_TEST("public draw opens from the system menu and the list, one window at 
 }
 
 WINDOW_TEST("public draw: announce, draw, replacements, copy and save") {
-  Shown shown;
-  TForm1& f = *shown.form;
-  PublicWindow* opened = OpenFromSystemMenu(f);
-  EXPECT(opened != nullptr);
-  if (!opened) return;
-  PublicWindow& w = *opened;
+  Opened opened;
+  auto& [shown, f, w] = opened;
 
   // What the core announces for these parameters.
   const auto announced = floordraw::Announce({.first = 1,
@@ -317,16 +330,13 @@ WINDOW_TEST("public draw refusals name the problem and focus its field") {
   };
   for (const auto& c : cases) {
     const int failures = FailureCount();
-    Shown shown;
-    TForm1& f = *shown.form;
-    PublicWindow* w = OpenFromSystemMenu(f);
-    EXPECT(w != nullptr);
-    if (!w) return;
-    Enter(*w, c.parameters);
-    Press(f, w->AnnounceButton);
+    Opened opened;
+    auto& [shown, f, w] = opened;
+    Enter(w, c.parameters);
+    Press(f, w.AnnounceButton);
     if (c.value) {
-      SetWindowTextW(w->Value, c.value);
-      Press(f, w->DrawButton);
+      SetWindowTextW(w.Value, c.value);
+      Press(f, w.DrawButton);
     }
     EXPECT(shown.recorder.boxes.size() == 1);
     if (shown.recorder.boxes.size() == 1) {
@@ -334,25 +344,21 @@ WINDOW_TEST("public draw refusals name the problem and focus its field") {
       EXPECT_TEXT(box.text, c.message);
       EXPECT_TEXT(box.caption, L"错误");
       EXPECT(box.style == (MB_OK | MB_ICONWARNING));
-      EXPECT(box.owner == w->Handle());
+      EXPECT(box.owner == w.Handle());
     }
-    EXPECT(GetFocus() == w->*c.field);
+    EXPECT(GetFocus() == w.*c.field);
     // Nothing typed is lost.
-    EXPECT_TEXT(Text(w->Last), c.parameters.last);
-    EXPECT_TEXT(Text(w->Exclude), c.parameters.exclude);
-    EXPECT(LineCount(w->WinnerList) == 0 && Text(w->Record).empty());
+    EXPECT_TEXT(Text(w.Last), c.parameters.last);
+    EXPECT_TEXT(Text(w.Exclude), c.parameters.exclude);
+    EXPECT(LineCount(w.WinnerList) == 0 && Text(w.Record).empty());
     if (FailureCount() != failures)
       std::printf("    in the case of \"%s\"\n", Narrow(c.message).c_str());
   }
 }
 
 WINDOW_TEST("replacements run out; edits drop what no longer holds") {
-  Shown shown;
-  TForm1& f = *shown.form;
-  PublicWindow* opened = OpenFromSystemMenu(f);
-  EXPECT(opened != nullptr);
-  if (!opened) return;
-  PublicWindow& w = *opened;
+  Opened opened;
+  auto& [shown, f, w] = opened;
   // Three floors, two winners: one replacement, then no more.
   Enter(w, {L"-1", L"1", L"2", L"", L"s"});
   Press(f, w.AnnounceButton);
@@ -390,12 +396,8 @@ WINDOW_TEST("replacements run out; edits drop what no longer holds") {
 }
 
 WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
-  Shown shown;
-  TForm1& f = *shown.form;
-  PublicWindow* opened = OpenFromSystemMenu(f);
-  EXPECT(opened != nullptr);
-  if (!opened) return;
-  PublicWindow& w = *opened;
+  Opened opened;
+  auto& [shown, f, w] = opened;
   DrawExample(f, w);
   const HWND order[] = {w.First,
                         w.Last,
@@ -447,17 +449,14 @@ WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
 }
 
 WINDOW_TEST("closing the main window closes the public draw, asking first") {
-  Shown shown;
-  TForm1& f = *shown.form;
-  PublicWindow* opened = OpenFromSystemMenu(f);
-  EXPECT(opened != nullptr);
-  if (!opened) return;
-  DrawExample(f, *opened);
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  DrawExample(f, w);
   shown.recorder.answers = {IDNO, IDYES};
   SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
   Pump(f);
   EXPECT(shown.recorder.boxes.size() == 1);
-  EXPECT(IsWindow(f.Handle()) && f.PublicDraw() == opened && IsWindow(opened->Handle()));
+  EXPECT(IsWindow(f.Handle()) && f.PublicDraw() == &w && IsWindow(w.Handle()));
   SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
   Pump(f);
   EXPECT(shown.recorder.boxes.size() == 2);
@@ -479,12 +478,8 @@ BOOL CALLBACK FindProgress(HWND window, LPARAM data) {
 }
 
 WINDOW_TEST("closing the public draw during a draw cancels it") {
-  Shown shown({.progressDelay = std::chrono::milliseconds(0)});
-  TForm1& f = *shown.form;
-  PublicWindow* opened = OpenFromSystemMenu(f);
-  EXPECT(opened != nullptr);
-  if (!opened) return;
-  PublicWindow& w = *opened;
+  Opened opened({.progressDelay = std::chrono::milliseconds(0)});
+  auto& [shown, f, w] = opened;
   Enter(w, {L"-2147483648", L"2147483647", L"20000000", L"", L"s"});
   Press(f, w.AnnounceButton);
   SetWindowTextW(w.Value, L"v");
@@ -512,12 +507,8 @@ WINDOW_TEST("saving fails: an error box names the file, nothing is marked saved"
   WriteBytes(folder / L"file", "a file, not a folder");
   const std::wstring paths[] = {folder / L"missing\\抽奖记录.txt", folder / L"file\\抽奖记录.txt"};
   for (const std::wstring& path : paths) {
-    Shown shown;
-    TForm1& f = *shown.form;
-    PublicWindow* opened = OpenFromSystemMenu(f);
-    EXPECT(opened != nullptr);
-    if (!opened) return;
-    PublicWindow& w = *opened;
+    Opened opened;
+    auto& [shown, f, w] = opened;
     DrawExample(f, w);
     shown.recorder.savePath = path;
     Press(f, w.SaveRecordButton);
@@ -625,12 +616,8 @@ SeenVerification Verification(TForm1& f, PublicWindow& w, const std::function<vo
 }
 
 WINDOW_TEST("verification of pasted and opened records") {
-  Shown shown;
-  TForm1& f = *shown.form;
-  PublicWindow* opened = OpenFromSystemMenu(f);
-  EXPECT(opened != nullptr);
-  if (!opened) return;
-  PublicWindow& w = *opened;
+  Opened opened;
+  auto& [shown, f, w] = opened;
   const std::wstring valid = L"记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。";
   std::string tampered(testing::kExclusionsRecord);
   tampered.replace(tampered.find("4, 10, 13"), 9, "4, 10, 14");
