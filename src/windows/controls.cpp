@@ -45,6 +45,22 @@ void ThrowWindowFailure() {
   throw EOutOfResources(SystemMessage(GetLastError()));
 }
 
+bool FocusKeeper::OnActivate(HWND window, WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus && IsChild(window, focus)) focus_ = focus;
+    return false;
+  }
+  // Not while minimised: the focus goes back when the window is restored.
+  return HIWORD(wParam) == 0 && Restore();
+}
+
+bool FocusKeeper::Restore() const {
+  if (!focus_ || !IsWindow(focus_) || !IsWindowEnabled(focus_)) return false;
+  SetFocus(focus_);
+  return true;
+}
+
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;

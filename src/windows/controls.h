@@ -33,6 +33,20 @@ class ScopeExit {
   F f_;
 };
 
+// The control that had the focus when a window was left, so the focus comes
+// back to it, as in a dialog.
+class FocusKeeper {
+ public:
+  void Keep(HWND control) { focus_ = control; }
+  // The window's WM_ACTIVATE: true when the focus has been placed.
+  bool OnActivate(HWND window, WPARAM wParam);
+  // Focuses the kept control when it can take the focus.
+  bool Restore() const;
+
+ private:
+  HWND focus_ = nullptr;
+};
+
 // A top-level window class with the program's icon; registering it again is
 // no failure.
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name);

@@ -184,8 +184,9 @@ class PublicWindow::VerifyDialog {
     const HWND owner = owner_.handle_;
     EnableWindow(owner, FALSE);
     const ScopeExit restore([owner] { EnableWindow(owner, TRUE); });
+    focus_.Keep(record_);
     ShowWindow(handle_, SW_SHOW);
-    SetFocus(record_);
+    focus_.Restore();
     MSG message;
     while (!done_ && handle_) {
       const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -220,6 +221,13 @@ class PublicWindow::VerifyDialog {
           case IDCANCEL:
             Close();
             return 0;
+          case IDOK:
+            // Enter as the dialog manager reports it: a focused button is pressed.
+            if (const HWND focus = GetFocus();
+                focus && GetParent(focus) == handle_ &&
+                (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON) != 0)
+              SendMessageW(focus, BM_CLICK, 0, 0);
+            return 0;
           case kVerifyRecordId:
             // Typed over: the text box holds the record now.
             if (HIWORD(wParam) == EN_CHANGE && !filling_) loaded_.reset();
@@ -230,6 +238,9 @@ class PublicWindow::VerifyDialog {
       case WM_CLOSE:
         Close();
         return 0;
+      case WM_ACTIVATE:
+        if (focus_.OnActivate(handle_, wParam)) return 0;
+        return DefWindowProcW(handle_, message, wParam, lParam);
       case WM_NEXTDLGCTL:
         return owner_.HandleMessage(message, wParam, lParam);
       default:
@@ -281,6 +292,7 @@ class PublicWindow::VerifyDialog {
   HWND record_ = nullptr;
   HWND report_ = nullptr;
   std::optional<std::string> loaded_;  // the file opened, verified in place of the text shown
+  FocusKeeper focus_;
   bool filling_ = false;
   bool done_ = false;
 };
@@ -361,7 +373,7 @@ void PublicWindow::Build(const std::optional<std::u16string> (&numbers)[3]) {
     if (numbers[i]) SetWindowTextW(numberFields[i], Wide(*numbers[i]));
   }
   filling_ = false;
-  focus_ = First;
+  focus_.Keep(First);
 }
 
 void PublicWindow::Raise() const {
@@ -513,18 +525,20 @@ LRESULT PublicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_ACTIVATE:
-      // Back to the control that had the focus when the window was left.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        const HWND focus = GetFocus();
-        if (focus && IsChild(handle_, focus)) focus_ = focus;
-      } else if (HIWORD(wParam) == 0 && focus_ && IsWindowEnabled(focus_)) {
-        SetFocus(focus_);
-        return 0;
-      }
+      if (focus_.OnActivate(handle_, wParam)) return 0;
+      break;
+    case WM_SETFOCUS:
+      if (focus_.Restore()) return 0;
       break;
     case WM_CLOSE:
       Close();
       return 0;
+    case WM_QUERYENDSESSION:
+      // Windows is ending the session: the same question as closing.
+      return !session_.Drawing() && !verify_ &&
+             (!session_.AskBeforeClosing() ||
+              Box(calls_, handle_, std::u16string(texts::kUnsavedClose), texts::kQuestionCaption,
+                  MB_YESNO | MB_ICONQUESTION) == IDYES);
     case WM_DESTROY:
       if (closed_) closed_();
       return 0;

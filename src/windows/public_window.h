@@ -56,7 +56,7 @@ class PublicWindow final : private PublicDrawView {
   // As the close box: asks first when a record was never saved; a draw is
   // cancelled and the window goes once it has stopped.
   CloseOutcome Close();
-  // The window's part of the message loop, as TForm1::PreTranslateMessage.
+  // Its share of the message loop, as TForm1::PreTranslateMessage.
   bool PreTranslateMessage(MSG& message);
 
   // Step one.
@@ -106,7 +106,7 @@ class PublicWindow final : private PublicDrawView {
   PublicDrawSession session_;
   std::function<void()> closed_;
   HWND handle_ = nullptr;
-  HWND focus_ = nullptr;  // the control that had the focus when the window was left
+  FocusKeeper focus_;
   Font font_;
   Scale scale_;
   std::optional<ResultList> results_;

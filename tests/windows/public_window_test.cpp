@@ -229,6 +229,35 @@ WINDOW_TEST("public draw opens from the system menu and the list, one window at 
   EXPECT(shown.recorder.boxes.empty());
 }
 
+WINDOW_TEST("public draw scaled for a denser screen as the main window is") {
+  Recorder recorder;
+  TForm1 f(GetModuleHandleW(nullptr), {.calls = recorder.Calls(), .dpi = 144});
+  f.OpenPublicDraw();
+  Pump(f);
+  EXPECT(f.PublicDraw() != nullptr);
+  if (!f.PublicDraw()) return;
+  const PublicWindow& w = *f.PublicDraw();
+  EXPECT(FontOf(w.First).lfHeight == FontOf(f.Edit1).lfHeight);
+  // As the main window: by the scaled font's text height over 13.
+  HDC dc = GetDC(nullptr);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w.First, WM_GETFONT, 0, 0)));
+  SIZE zero{};
+  GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  ReleaseDC(nullptr, dc);
+  const auto scaled = [&](int pixels) { return MulDiv(pixels, zero.cy, 13); };
+  EXPECT(zero.cy > 13);
+  RECT client;
+  GetClientRect(w.Handle(), &client);
+  // Its height may not fit this 768-pixel screen at 144 dpi, and is cut.
+  EXPECT(client.right == scaled(520));
+  RECT field;
+  GetWindowRect(w.Value, &field);
+  MapWindowPoints(nullptr, w.Handle(), reinterpret_cast<POINT*>(&field), 2);
+  EXPECT(field.left == scaled(96) && field.top == scaled(292) &&
+         field.right - field.left == scaled(310));
+  EXPECT(recorder.boxes.empty());
+}
+
 WINDOW_TEST("public draw: announce, draw, replacements, copy and save") {
   Opened opened;
   auto& [shown, f, w] = opened;
