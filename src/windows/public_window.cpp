@@ -308,7 +308,7 @@ PublicWindow::PublicWindow(HINSTANCE instance, const PublicWindowSeams& seams,
   font_ = CreateTahoma(MulDiv(-11, seams.dpi, 96), false);
   if (!font_) ThrowWindowFailure();
   scale_ = ScaleFor(seams.dpi, font_.get());
-  MakeWindow(instance, kPublicDrawClass, texts::kPublicDrawCaption, kStyle, 0, scale_, 520, 616,
+  MakeWindow(instance, kPublicDrawClass, texts::kPublicDrawCaption, kStyle, 0, scale_, 520, 538,
              nullptr, this);
   if (!handle_) ThrowWindowFailure();
   try {
@@ -329,42 +329,42 @@ PublicWindow::~PublicWindow() {
 void PublicWindow::Build(const std::optional<std::u16string> (&numbers)[3]) {
   const Builder make(handle_, scale_, font_.get());
   // Created in the order of the steps, which is the order Tab follows.
-  make.Group(texts::kStepAnnounce, 6, 258);
-  First = make.Field(texts::kStartFloorLabel, 20, 84, 28, 70, kFirstId);
-  Last = make.Field(texts::kEndFloorLabel, 170, 234, 28, 70, kLastId);
-  Count = make.Field(texts::kDrawCountLabel, 320, 384, 28, 70, kCountId);
-  Exclude = make.Field(texts::kExcludeLabel, 20, 96, 56, 404, kExcludeId);
-  Source = make.Field(texts::kSourceLabel, 20, 96, 84, 404, kSourceId);
+  make.Group(texts::kStepAnnounce, 6, 232);
+  First = make.Field(texts::kStartFloorLabel, 20, 84, 26, 70, kFirstId);
+  Last = make.Field(texts::kEndFloorLabel, 170, 234, 26, 70, kLastId);
+  Count = make.Field(texts::kDrawCountLabel, 320, 384, 26, 70, kCountId);
+  Exclude = make.Field(texts::kExcludeLabel, 20, 96, 52, 404, kExcludeId);
+  Source = make.Field(texts::kSourceLabel, 20, 96, 78, 404, kSourceId);
   SendMessageW(Exclude, EM_SETCUEBANNER, FALSE,
                reinterpret_cast<LPARAM>(ToWide(texts::kExcludeHint).c_str()));
   SendMessageW(Source, EM_SETCUEBANNER, FALSE,
                reinterpret_cast<LPARAM>(ToWide(texts::kSourceHint).c_str()));
-  AnnounceButton = make.Button(texts::kAnnounceButton, 20, 114, 90, kAnnounceId);
-  make.Label(texts::kAnnouncementLabel, 20, 146);
-  Announcement = make.TextBox(20, 162, 480, 62, kAnnouncementId, true);
-  CopyPostButton = make.Button(texts::kCopyPostButton, 20, 230, 90, kCopyPostId);
+  AnnounceButton = make.Button(texts::kAnnounceButton, 20, 104, 90, kAnnounceId);
+  make.Label(texts::kAnnouncementLabel, 20, 134);
+  Announcement = make.TextBox(20, 150, 480, 48, kAnnouncementId, true);
+  CopyPostButton = make.Button(texts::kCopyPostButton, 20, 204, 90, kCopyPostId);
 
-  make.Group(texts::kStepDraw, 270, 264);
-  Value = make.Field(texts::kValueLabel, 20, 96, 292, 310, kValueId);
-  DrawButton = make.Button(texts::kDrawButton, 414, 290, 86, kDrawId);
-  make.Label(texts::kResultsLabel, 20, 324);
+  make.Group(texts::kStepDraw, 244, 224);
+  Value = make.Field(texts::kValueLabel, 20, 96, 264, 310, kValueId);
+  DrawButton = make.Button(texts::kDrawButton, 414, 262, 86, kDrawId);
+  make.Label(texts::kResultsLabel, 20, 292);
   results_.emplace(handle_,
                    ControlArgs{.className = WC_LISTVIEWW,
                                .left = 20,
-                               .top = 340,
+                               .top = 308,
                                .width = 170,
-                               .height = 152,
+                               .height = 120,
                                .id = kWinnersId},
                    scale_, font_.get(), calls_);
   WinnerList = results_->Handle();
-  ReplacementButton = make.Button(texts::kReplacementButton, 20, 500, 90, kReplacementId);
-  make.Label(texts::kRecordLabel, 200, 324);
-  Record = make.TextBox(200, 340, 300, 152, kRecordId, true);
-  CopyRecordButton = make.Button(texts::kCopyRecordButton, 200, 500, 90, kCopyRecordId);
-  SaveRecordButton = make.Button(texts::kSaveRecordButton, 298, 500, 90, kSaveRecordId);
+  ReplacementButton = make.Button(texts::kReplacementButton, 20, 434, 90, kReplacementId);
+  make.Label(texts::kRecordLabel, 200, 292);
+  Record = make.TextBox(200, 308, 300, 120, kRecordId, true);
+  CopyRecordButton = make.Button(texts::kCopyRecordButton, 200, 434, 90, kCopyRecordId);
+  SaveRecordButton = make.Button(texts::kSaveRecordButton, 298, 434, 90, kSaveRecordId);
 
-  make.Group(texts::kStepVerify, 542, 64);
-  VerifyButton = make.Button(texts::kVerifyButton, 20, 566, 100, kVerifyId);
+  make.Group(texts::kStepVerify, 474, 56);
+  VerifyButton = make.Button(texts::kVerifyButton, 20, 494, 100, kVerifyId);
 
   session_.SetResultCapacity({ResultList::kBytesPerLine, results_->MaxLines()});
   filling_ = true;

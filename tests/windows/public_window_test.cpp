@@ -253,7 +253,7 @@ WINDOW_TEST("public draw scaled for a denser screen as the main window is") {
   RECT field;
   GetWindowRect(w.Value, &field);
   MapWindowPoints(nullptr, w.Handle(), reinterpret_cast<POINT*>(&field), 2);
-  EXPECT(field.left == scaled(96) && field.top == scaled(292) &&
+  EXPECT(field.left == scaled(96) && field.top == scaled(264) &&
          field.right - field.left == scaled(310));
   EXPECT(recorder.boxes.empty());
 }
