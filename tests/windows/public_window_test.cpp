@@ -17,6 +17,7 @@
 #include "harness.h"
 #include "platform/sha256.h"
 #include "public_draw_examples.h"
+#include "windows/controls.h"
 #include "windows/progress_window.h"
 #include "windows/public_window.h"
 #include "windows/result_list.h"
@@ -239,13 +240,10 @@ WINDOW_TEST("public draw scaled for a denser screen as the main window is") {
   const PublicWindow& w = *f.PublicDraw();
   EXPECT(FontOf(w.First).lfHeight == FontOf(f.Edit1).lfHeight);
   // As the main window: by the scaled font's text height over 13.
-  HDC dc = GetDC(nullptr);
-  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w.First, WM_GETFONT, 0, 0)));
-  SIZE zero{};
-  GetTextExtentPoint32W(dc, L"0", 1, &zero);
-  ReleaseDC(nullptr, dc);
-  const auto scaled = [&](int pixels) { return MulDiv(pixels, zero.cy, 13); };
-  EXPECT(zero.cy > 13);
+  const int height =
+      windows_app::TextHeight(reinterpret_cast<HFONT>(SendMessageW(w.First, WM_GETFONT, 0, 0)));
+  const auto scaled = [&](int pixels) { return MulDiv(pixels, height, 13); };
+  EXPECT(height > 13);
   RECT client;
   GetClientRect(w.Handle(), &client);
   // Its height may not fit this 768-pixel screen at 144 dpi, and is cut.
