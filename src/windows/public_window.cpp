@@ -348,14 +348,13 @@ void PublicWindow::Build(const std::optional<std::u16string> (&numbers)[3]) {
   Value = make.Field(texts::kValueLabel, 20, 96, 264, 310, kValueId);
   DrawButton = make.Button(texts::kDrawButton, 414, 262, 86, kDrawId);
   make.Label(texts::kResultsLabel, 20, 292);
-  results_.emplace(handle_,
-                   ControlArgs{.className = WC_LISTVIEWW,
-                               .left = 20,
-                               .top = 308,
-                               .width = 170,
-                               .height = 120,
-                               .id = kWinnersId},
-                   scale_, font_.get(), calls_);
+  const ControlArgs listPlace{.className = WC_LISTVIEWW,
+                              .left = 20,
+                              .top = 308,
+                              .width = 170,
+                              .height = 120,
+                              .id = kWinnersId};
+  results_.emplace(handle_, listPlace, scale_, font_.get(), calls_);
   WinnerList = results_->Handle();
   ReplacementButton = make.Button(texts::kReplacementButton, 20, 434, 90, kReplacementId);
   make.Label(texts::kRecordLabel, 200, 292);
@@ -445,31 +444,27 @@ void PublicWindow::Changed() {
     EnableWindow(button, drawn);
 }
 
+std::array<std::pair<PublicField, HWND>, 6> PublicWindow::Fields() const {
+  return {{{PublicField::First, First},
+           {PublicField::Last, Last},
+           {PublicField::Count, Count},
+           {PublicField::Exclude, Exclude},
+           {PublicField::Source, Source},
+           {PublicField::Value, Value}}};
+}
+
 std::optional<PublicField> PublicWindow::FieldOf(HWND edit) const {
-  for (const PublicField field : {PublicField::First, PublicField::Last, PublicField::Count,
-                                  PublicField::Exclude, PublicField::Source, PublicField::Value}) {
-    if (ControlOf(field) == edit) return field;
+  for (const auto& [field, control] : Fields()) {
+    if (control == edit) return field;
   }
   return std::nullopt;
 }
 
 HWND PublicWindow::ControlOf(PublicField field) const {
-  switch (field) {
-    case PublicField::First:
-      return First;
-    case PublicField::Last:
-      return Last;
-    case PublicField::Count:
-      return Count;
-    case PublicField::Exclude:
-      return Exclude;
-    case PublicField::Source:
-      return Source;
-    case PublicField::Value:
-      return Value;
-    case PublicField::Replacements:
-      break;
+  for (const auto& [fieldOf, control] : Fields()) {
+    if (fieldOf == field) return control;
   }
+  // The replacements have no field: their button stands for them.
   return ReplacementButton;
 }
 
@@ -513,7 +508,7 @@ LRESULT PublicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   }
   switch (message) {
     case WM_COMMAND:
-      OnCommand(wParam, lParam);
+      OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_NEXTDLGCTL: {
       // From a multiline text box, which takes Tab for itself otherwise.
@@ -525,11 +520,10 @@ LRESULT PublicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_ACTIVATE:
-      if (focus_.OnActivate(handle_, wParam)) return 0;
-      break;
+      return focus_.OnActivate(handle_, wParam) ? 0
+                                                : DefWindowProcW(handle_, message, wParam, lParam);
     case WM_SETFOCUS:
-      if (focus_.Restore()) return 0;
-      break;
+      return focus_.Restore() ? 0 : DefWindowProcW(handle_, message, wParam, lParam);
     case WM_CLOSE:
       Close();
       return 0;
@@ -543,20 +537,17 @@ LRESULT PublicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       if (closed_) closed_();
       return 0;
     default:
-      break;
+      return DefWindowProcW(handle_, message, wParam, lParam);
   }
-  return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
-void PublicWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const auto control = reinterpret_cast<HWND>(lParam);
-  const UINT code = HIWORD(wParam);
+void PublicWindow::OnCommand(UINT id, UINT code, HWND control) {
   if (control && code == BN_CLICKED) {
     Press(control);
   } else if (control && code == EN_CHANGE && !filling_) {
     if (const auto field = FieldOf(control))
       RunHandler(calls_, [this, field] { session_.FieldEdited(*field); });
-  } else if (!control && LOWORD(wParam) == IDOK) {
+  } else if (!control && id == IDOK) {
     // Enter as the dialog manager reports it: a field presses its step's
     // button, a button itself.
     const HWND focus = GetFocus();
@@ -569,7 +560,7 @@ void PublicWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
                focus != WinnerList) {
       Press(focus);
     }
-  } else if (LOWORD(wParam) == IDCANCEL) {
+  } else if (id == IDCANCEL) {
     Close();
   }
 }

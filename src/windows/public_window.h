@@ -9,10 +9,12 @@
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "controls.h"
 #include "core/draw.h"
@@ -86,9 +88,11 @@ class PublicWindow final : private PublicDrawView {
 
   const SystemCalls& Calls() const { return calls_; }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void OnCommand(WPARAM wParam, LPARAM lParam);
+  void OnCommand(UINT id, UINT code, HWND control);
   void Press(HWND button);
   void Build(const std::optional<std::u16string> (&numbers)[3]);
+  // Each field's edit.
+  std::array<std::pair<PublicField, HWND>, 6> Fields() const;
   std::optional<PublicField> FieldOf(HWND edit) const;
   HWND ControlOf(PublicField field) const;
   void CopyPost();
