@@ -504,29 +504,31 @@ BOOL CALLBACK FindProgress(HWND window, LPARAM data) {
   return FALSE;
 }
 
-WINDOW_TEST("closing the public draw during a draw cancels it") {
-  Opened opened({.progressDelay = std::chrono::milliseconds(0)});
-  auto& [shown, f, w] = opened;
-  Enter(w, {L"-2147483648", L"2147483647", L"20000000", L"", L"s"});
-  Press(f, w.AnnounceButton);
-  SetWindowTextW(w.Value, L"v");
-  const HWND window = w.Handle();
-  bool closed = false;
-  WhileRunning([&] { SendMessageW(w.DrawButton, BM_CLICK, 0, 0); },
-               [&] {
-                 ProgressSearch search{window};
-                 EnumThreadWindows(GetCurrentThreadId(), FindProgress,
-                                   reinterpret_cast<LPARAM>(&search));
-                 if (!search.found) return false;
-                 EXPECT(!IsWindowEnabled(window));
-                 PostMessageW(window, WM_CLOSE, 0, 0);
-                 closed = true;
-                 return true;
-               });
-  Pump(f);
-  EXPECT(closed);
-  EXPECT(f.PublicDraw() == nullptr && !IsWindow(window));
-  EXPECT(shown.recorder.boxes.empty());
+WINDOW_TEST("closing either window during a public draw cancels it, then both close") {
+  for (const bool closeMain : {false, true}) {
+    Opened opened({.progressDelay = std::chrono::milliseconds(0)});
+    auto& [shown, f, w] = opened;
+    Enter(w, {L"-2147483648", L"2147483647", L"20000000", L"", L"s"});
+    Press(f, w.AnnounceButton);
+    SetWindowTextW(w.Value, L"v");
+    const HWND window = w.Handle();
+    bool closed = false;
+    WhileRunning([&] { SendMessageW(w.DrawButton, BM_CLICK, 0, 0); },
+                 [&] {
+                   ProgressSearch search{window};
+                   EnumThreadWindows(GetCurrentThreadId(), FindProgress,
+                                     reinterpret_cast<LPARAM>(&search));
+                   if (!search.found) return false;
+                   closed = !IsWindowEnabled(window);
+                   PostMessageW(closeMain ? f.Handle() : window, WM_CLOSE, 0, 0);
+                   return true;
+                 });
+    Pump(f);
+    EXPECT(closed);
+    EXPECT(f.PublicDraw() == nullptr && !IsWindow(window));
+    EXPECT((f.Handle() == nullptr) == closeMain);
+    EXPECT(shown.recorder.boxes.empty());
+  }
 }
 
 WINDOW_TEST("saving fails: an error box names the file, nothing is marked saved") {
