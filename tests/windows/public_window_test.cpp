@@ -293,6 +293,12 @@ WINDOW_TEST("public draw: announce, draw, replacements, copy and save") {
   EXPECT(Lines(w.WinnerList) ==
          (std::vector<std::wstring>{L"幸运楼层：4", L"幸运楼层：10", L"幸运楼层：13",
                                     L"候补楼层：26", L"候补楼层：28"}));
+  // Copied from the list as they are shown.
+  SetFocus(w.WinnerList);
+  PressKey(f, 'A', VK_CONTROL);
+  PressKey(f, 'C', VK_CONTROL);
+  EXPECT_TEXT(ClipboardText(),
+              L"幸运楼层：4\r\n幸运楼层：10\r\n幸运楼层：13\r\n候补楼层：26\r\n候补楼层：28\r\n");
 
   // The record as the core writes it, and as the committed example has it.
   const auto plan = PlanPublicDraw(announcement, u"00000000000000000001a2b3c4d5e6f", 2);
