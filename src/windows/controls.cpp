@@ -16,18 +16,6 @@ class EOutOfResources final : public Exception {
   std::string_view ClassName() const noexcept override { return "EOutOfResources"; }
 };
 
-std::u16string SystemMessage(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer ? buffer : L"", length);
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-    text.pop_back();
-  return ToU16(text);
-}
-
 // Measures text as a label draws it: one line, no accelerator prefix.
 SIZE MeasureText(HFONT font, const wchar_t* text) {
   HDC dc = GetDC(nullptr);
@@ -41,8 +29,63 @@ SIZE MeasureText(HFONT font, const wchar_t* text) {
 
 }  // namespace
 
+std::u16string SystemMessage(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer ? buffer : L"", length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+    text.pop_back();
+  return ToU16(text);
+}
+
 void ThrowWindowFailure() {
   throw EOutOfResources(SystemMessage(GetLastError()));
+}
+
+bool FocusKeeper::OnActivate(HWND window, WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus && IsChild(window, focus)) focus_ = focus;
+    return false;
+  }
+  // Not while minimised: the focus goes back when the window is restored.
+  return HIWORD(wParam) == 0 && Restore();
+}
+
+bool FocusKeeper::Restore() const {
+  if (!focus_ || !IsWindow(focus_) || !IsWindowEnabled(focus_)) return false;
+  SetFocus(focus_);
+  return true;
+}
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), 0));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = name;
+  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    ThrowWindowFailure();
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+Scale ScaleFor(int dpi, HFONT font) {
+  return dpi == 96 ? Scale() : Scale(TextHeight(font), 13);
 }
 
 Font CreateTahoma(int height, bool underline) {

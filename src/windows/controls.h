@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 namespace floordraw::windows_app {
 
@@ -13,6 +15,44 @@ struct FontDeleter {
   void operator()(HFONT font) const { DeleteObject(font); }
 };
 using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+template <class F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F f) : f_(std::move(f)) {}
+  ~ScopeExit() { f_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F f_;
+};
+
+// The control that had the focus when a window was left, so the focus comes
+// back to it, as in a dialog.
+class FocusKeeper {
+ public:
+  void Keep(HWND control) { focus_ = control; }
+  // The window's WM_ACTIVATE: true when the focus has been placed.
+  bool OnActivate(HWND window, WPARAM wParam);
+  // Focuses the kept control when it can take the focus.
+  bool Restore() const;
+
+ private:
+  HWND focus_ = nullptr;
+};
+
+// A top-level window class with the program's icon; registering it again is
+// no failure.
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name);
+
+// Pixels per inch of the screen.
+int ScreenDpi();
 
 // "Tahoma" at the given character height (negative, in pixels).
 Font CreateTahoma(int height, bool underline);
@@ -34,6 +74,9 @@ class Scale {
   int denominator_ = 1;
 };
 
+// The scale for `dpi` once the window's font has been made for it.
+Scale ScaleFor(int dpi, HFONT font);
+
 struct ControlArgs {
   const wchar_t* className;
   const wchar_t* text = L"";
@@ -45,6 +88,9 @@ struct ControlArgs {
   int height = 0;
   int id = 0;
 };
+
+// The system's words for an error, without the line end.
+std::u16string SystemMessage(DWORD error);
 
 // Throws the failure of a window that the system could not make, with the
 // system's words for the last error.

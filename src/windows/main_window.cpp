@@ -2,11 +2,10 @@
 
 #include <commctrl.h>
 
-#include <memory>
-#include <type_traits>
 #include <utility>
 
 #include "core/draw_job.h"
+#include "core/public_session.h"
 #include "core/texts.h"
 #include "error_box.h"
 #include "platform/seed.h"
@@ -30,59 +29,24 @@ constexpr DWORD kExStyle = 0;
 // Not 1 or 2: the dialog manager reports Enter and Esc as IDOK and IDCANCEL.
 enum ControlId : int { kEdit1 = 101, kEdit2, kEdit3, kButton1, kMemo1, kLabel6 };
 
-void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
-  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXSMICON),
-                                                      GetSystemMetrics(SM_CYSMICON), 0));
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    ThrowWindowFailure();
-}
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
-template <class F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F f) : f_(std::move(f)) {}
-  ~ScopeExit() { f_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F f_;
-};
-
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
+// Posted by the public draw's window once it has gone.
+constexpr UINT kPublicClosed = WM_APP + 1;
 
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
     : calls_(seams.calls),
       progressDelay_(seams.progressDelay),
+      services_(seams.services),
       session_(*this, seams.services, seams.random) {
-  RegisterWindowClass(instance, WindowProc);
+  RegisterWindowClass(instance, DispatchToObject<TForm1>, kClassName);
 
   const int dpi = seams.dpi == 0 ? ScreenDpi() : seams.dpi;
+  dpi_ = dpi;
   font_ = CreateTahoma(MulDiv(-11, dpi, 96), false);
   linkFont_ = CreateTahoma(MulDiv(-11, dpi, 96), true);
   if (!font_ || !linkFont_) ThrowWindowFailure();
-  scale_ = dpi == 96 ? Scale() : Scale(TextHeight(font_.get()), 13);
+  scale_ = ScaleFor(dpi, font_.get());
   const Scale& scale = scale_;
 
   RECT frame{0, 0, scale(401), scale(292)};
@@ -139,11 +103,16 @@ TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
                                  .width = 377,
                                  .height = 117,
                                  .id = kMemo1},
-                     scale, font, calls_);
+                     scale, font, calls_, true);
     Memo1 = results_->Handle();
     session_.SetResultCapacity(
         {ResultList::kBytesPerLine, seams.maxLines != 0 ? seams.maxLines : results_->MaxLines()});
     focus_ = Edit1;
+    // Alt+Space reaches the public draw too.
+    HMENU system = GetSystemMenu(handle_, FALSE);
+    if (!system || !AppendMenuW(system, MF_SEPARATOR, 0, nullptr) ||
+        !AppendMenuW(system, MF_STRING, kPublicDrawCommand, ToWide(texts::kPublicDrawMenu).c_str()))
+      ThrowWindowFailure();
   } catch (...) {
     DestroyWindow(handle_);
     throw;
@@ -174,7 +143,27 @@ void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int
 }
 
 bool TForm1::PreTranslateMessage(MSG& message) {
+  if (public_ && public_->PreTranslateMessage(message)) return true;
   return handle_ && IsDialogMessageW(handle_, &message);
+}
+
+void TForm1::OpenPublicDraw() {
+  RunHandler(calls_, [this] {
+    if (public_ && public_->Handle()) {
+      public_->Raise();
+      return;
+    }
+    public_.reset();
+    const std::optional<std::u16string> numbers[3] = {NumberFromMainWindow(WindowText(Edit1)),
+                                                      NumberFromMainWindow(WindowText(Edit2)),
+                                                      NumberFromMainWindow(WindowText(Edit3))};
+    const HWND main = handle_;
+    public_ = std::make_unique<PublicWindow>(
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(handle_, GWLP_HINSTANCE)),
+        PublicWindowSeams{
+            .calls = calls_, .dpi = dpi_, .services = services_, .progressDelay = progressDelay_},
+        numbers, [main] { PostMessageW(main, kPublicClosed, 0, 0); });
+  });
 }
 
 std::u16string TForm1::ReadField(Field field) {
@@ -198,60 +187,7 @@ void TForm1::ShowWinners(Winners winners) {
 }
 
 void TForm1::RunDrawJob(DrawJob& job) {
-  const OwnedHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!stopped) ThrowWindowFailure();
-  // As under a modal dialog, keys reach none of the window's controls
-  // meanwhile; the focus comes back when the draw ends.
-  const HWND focus = GetFocus();
-  EnableWindow(handle_, FALSE);
-  if (focus && IsChild(handle_, focus)) SetFocus(nullptr);
-  std::unique_ptr<ProgressWindow> dialog;
-  closeAsked_ = false;
-  const ScopeExit restore([&] {
-    // The event must outlive the job's wake.
-    job.StopNow();
-    closeAsked_ = false;
-    // Enabled before the progress window goes, so the activation returns here.
-    EnableWindow(handle_, TRUE);
-    dialog.reset();
-    if (focus && GetActiveWindow() == handle_ && IsChild(handle_, focus)) SetFocus(focus);
-  });
-
-  job.Start([event = stopped.get()] { SetEvent(event); });
-  const std::optional<WPARAM> quit =
-      WaitForJob(stopped.get(), progressDelay_, [&]() -> ProgressWindow& {
-        dialog = std::make_unique<ProgressWindow>(job, handle_, font_.get(), scale_);
-        return *dialog;
-      });
-  // The caller's message loop must end too.
-  if (quit) PostQuitMessage(static_cast<int>(*quit));
-  // Asked to close while the draw ran: it has stopped, so the window goes now.
-  if (closeAsked_) PostMessageW(handle_, WM_CLOSE, 0, 0);
-}
-
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* created = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    created->handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!form) return DefWindowProcW(window, message, wParam, lParam);
-  LRESULT result = 0;
-  try {
-    result = form->HandleMessage(message, wParam, lParam);
-  } catch (...) {
-    try {
-      ShowException(form->calls_, std::current_exception());
-    } catch (...) {
-      // Not even the box could be shown; the window carries on regardless.
-    }
-  }
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    form->handle_ = nullptr;
-  }
-  return result;
+  RunModalJob(job, handle_, font_.get(), scale_, progressDelay_, closeAsked_);
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -299,6 +235,22 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         session_.Cancel();
         return 0;
       }
+      // The public draw's window goes first, and may ask to stay.
+      if (public_) {
+        const CloseOutcome outcome = public_->Close();
+        closeAfterPublic_ = outcome == CloseOutcome::AfterDraw;
+        if (outcome != CloseOutcome::Closed) return 0;
+      }
+      break;
+    case kPublicClosed:
+      if (public_ && !public_->Handle()) public_.reset();
+      if (std::exchange(closeAfterPublic_, false)) PostMessageW(handle_, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == kPublicDrawCommand) {
+        OpenPublicDraw();
+        return 0;
+      }
       break;
     case WM_DESTROY:
       if (Form1 == this) PostQuitMessage(0);
@@ -314,6 +266,8 @@ void TForm1::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT code = HIWORD(wParam);
   if (control == Button1 && code == BN_CLICKED) {
     Button1Click();
+  } else if (!control && LOWORD(wParam) == kPublicDrawCommand) {
+    OpenPublicDraw();
   } else if (control == Label6 && code == STN_CLICKED) {
     Label6Click();
   } else if (!control && LOWORD(wParam) == IDOK && GetFocus() == Button1) {

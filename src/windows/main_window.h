@@ -6,19 +6,23 @@
 // window once it has taken a moment. Message boxes and the shell are reached
 // through SystemCalls, so tests can watch them. Every handler runs inside
 // RunHandler, and the window procedure catches whatever else escapes, so no
-// exception ever crosses into the system.
+// exception ever crosses into the system. The public draw's window is opened
+// from the result list's context menu and the system menu; the main window
+// keeps it and closes it when it closes itself.
 #pragma once
 
 #include <windows.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "controls.h"
 #include "core/request.h"
 #include "core/window.h"
 #include "platform/services.h"
+#include "public_window.h"
 #include "result_list.h"
 #include "system_calls.h"
 
@@ -64,11 +68,19 @@ class TForm1 final : private DrawWindow {
 
   // The window's part of the message loop: Tab and Shift+Tab move the focus,
   // Enter and Esc reach the window as commands. True when the message was
-  // handled here.
+  // handled here. The public draw's window takes its own share.
   bool PreTranslateMessage(MSG& message);
 
+  // The public draw's window: opened, or raised when it is open already.
+  void OpenPublicDraw();
+  // None while it is not open.
+  PublicWindow* PublicDraw() const { return public_.get(); }
+
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  template <class T>
+  friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
+
+  const SystemCalls& Calls() const { return calls_; }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
 
@@ -80,6 +92,8 @@ class TForm1 final : private DrawWindow {
 
   SystemCalls calls_;
   std::chrono::milliseconds progressDelay_;
+  DrawServices services_;
+  int dpi_ = 96;
   DrawSession session_;
   HWND handle_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the focus when the window was left
@@ -88,6 +102,8 @@ class TForm1 final : private DrawWindow {
   Scale scale_;
   std::optional<ResultList> results_;  // Memo1
   bool closeAsked_ = false;            // during the running draw job
+  bool closeAfterPublic_ = false;      // once the public draw's window has gone
+  std::unique_ptr<PublicWindow> public_;
 };
 
 // The application's main window, set by the entry; closing it ends the

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <memory>
+
 #include "core/texts.h"
 #include "win_text.h"
 
@@ -146,6 +148,38 @@ std::optional<WPARAM> WaitForJob(HANDLE stopped, std::chrono::milliseconds delay
       DispatchMessageW(&message);
     }
   }
+}
+
+void RunModalJob(DrawJob& job, HWND window, HFONT font, const Scale& scale,
+                 std::chrono::milliseconds delay, bool& closeAsked) {
+  const OwnedHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!stopped) ThrowWindowFailure();
+  // As under a modal dialog, keys reach none of the window's controls
+  // meanwhile; the focus comes back when the draw ends.
+  const HWND focus = GetFocus();
+  EnableWindow(window, FALSE);
+  if (focus && IsChild(window, focus)) SetFocus(nullptr);
+  std::unique_ptr<ProgressWindow> dialog;
+  closeAsked = false;
+  const ScopeExit restore([&] {
+    // The event must outlive the job's wake.
+    job.StopNow();
+    closeAsked = false;
+    // Enabled before the progress window goes, so the activation returns here.
+    EnableWindow(window, TRUE);
+    dialog.reset();
+    if (focus && GetActiveWindow() == window && IsChild(window, focus)) SetFocus(focus);
+  });
+
+  job.Start([event = stopped.get()] { SetEvent(event); });
+  const std::optional<WPARAM> quit = WaitForJob(stopped.get(), delay, [&]() -> ProgressWindow& {
+    dialog = std::make_unique<ProgressWindow>(job, window, font, scale);
+    return *dialog;
+  });
+  // The caller's message loop must end too.
+  if (quit) PostQuitMessage(static_cast<int>(*quit));
+  // Asked to close while the draw ran: it has stopped, so the window goes now.
+  if (closeAsked) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 }  // namespace floordraw::windows_app

@@ -45,4 +45,12 @@ class ProgressWindow {
 std::optional<WPARAM> WaitForJob(HANDLE stopped, std::chrono::milliseconds delay,
                                  const std::function<ProgressWindow&()>& makeDialog);
 
+// Runs the job as under a modal dialog over `window`: the window disabled, a
+// local message loop until the job stops, and the progress window once it
+// has taken `delay`. The window's WM_CLOSE meanwhile should cancel the job
+// and set `closeAsked`; the window is then sent WM_CLOSE again once the job
+// has stopped.
+void RunModalJob(DrawJob& job, HWND window, HFONT font, const Scale& scale,
+                 std::chrono::milliseconds delay, bool& closeAsked);
+
 }  // namespace floordraw::windows_app

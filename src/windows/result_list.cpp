@@ -11,6 +11,7 @@
 #include "core/result_line.h"
 #include "core/texts.h"
 #include "error_box.h"
+#include "files.h"
 #include "win_text.h"
 
 namespace floordraw::windows_app {
@@ -27,11 +28,6 @@ struct MenuDeleter {
 };
 using Menu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
 
-struct GlobalDeleter {
-  void operator()(HGLOBAL memory) const { GlobalFree(memory); }
-};
-using GlobalMemory = std::unique_ptr<std::remove_pointer_t<HGLOBAL>, GlobalDeleter>;
-
 bool ControlHeld() {
   return GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
 }
@@ -39,8 +35,8 @@ bool ControlHeld() {
 }  // namespace
 
 ResultList::ResultList(HWND parent, ControlArgs place, const Scale& scale, HFONT font,
-                       const SystemCalls& calls)
-    : calls_(calls) {
+                       const SystemCalls& calls, bool mainList)
+    : calls_(calls), mainList_(mainList) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   line_.reserve(kLongestLine);
@@ -136,11 +132,19 @@ void ResultList::ForEachSelected(Visit visit) const {
   }
 }
 
+void ResultList::AppendLine(std::u16string& out, std::size_t row) const {
+  if (row < replacementsFrom_) {
+    AppendResultLine(out, winners_[row]);
+  } else {
+    out += FormatReplacementLine(winners_[row]);
+  }
+}
+
 std::u16string ResultList::Text() const {
   std::u16string text;
   text.reserve(winners_.size() * kLongestLine);
-  for (const std::int32_t floor : winners_) {
-    AppendResultLine(text, floor);
+  for (std::size_t row = 0; row < winners_.size(); ++row) {
+    AppendLine(text, row);
     text += u"\r\n";
   }
   return text;
@@ -149,10 +153,30 @@ std::u16string ResultList::Text() const {
 std::u16string ResultList::SelectedText() const {
   std::u16string text;
   ForEachSelected([&](std::size_t row) {
-    AppendResultLine(text, winners_[row]);
+    AppendLine(text, row);
     text += u"\r\n";
   });
   return text;
+}
+
+bool ResultList::PartlySelected() const {
+  const auto selected = static_cast<std::size_t>(SendMessageW(handle_, LVM_GETSELECTEDCOUNT, 0, 0));
+  return selected > 0 && selected < winners_.size();
+}
+
+void ResultList::SaveAs() {
+  RunHandler(calls_, [this] {
+    if (winners_.empty()) return;
+    std::string text;
+    if (PartlySelected()) {
+      Winners selected;
+      ForEachSelected([&](std::size_t row) { selected.push_back(winners_[row]); });
+      text = ResultLinesText(selected, "\r\n");
+    } else {
+      text = ResultLinesText(winners_, "\r\n");
+    }
+    SaveTextFile(calls_, GetParent(handle_), texts::kResultsFileName, text);
+  });
 }
 
 void ResultList::CopySelection() const {
@@ -165,34 +189,18 @@ void ResultList::CopySelection() const {
     std::size_t units = 0;
     ForEachSelected([&](std::size_t row) {
       line.clear();
-      AppendResultLine(line, winners_[row]);
+      AppendLine(line, row);
       units += line.size() + 2;
     });
     if (units == 0) return;
-    if (units >= SIZE_MAX / sizeof(wchar_t)) throw std::bad_alloc();
-    GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, (units + 1) * sizeof(wchar_t)));
-    if (!memory) throw std::bad_alloc();
-    auto* out = static_cast<wchar_t*>(GlobalLock(memory.get()));
-    if (!out) throw std::bad_alloc();
-    ForEachSelected([&](std::size_t row) {
-      line.clear();
-      AppendResultLine(line, winners_[row]);
-      line += u"\r\n";
-      out = std::copy(line.begin(), line.end(), out);
+    CopyToClipboard(handle_, units, [&](wchar_t* out) {
+      ForEachSelected([&](std::size_t row) {
+        line.clear();
+        AppendLine(line, row);
+        line += u"\r\n";
+        out = std::copy(line.begin(), line.end(), out);
+      });
     });
-    *out = L'\0';
-    GlobalUnlock(memory.get());
-
-    if (!OpenClipboard(handle_)) ThrowWindowFailure();
-    EmptyClipboard();
-    const bool placed = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
-    const DWORD error = GetLastError();
-    CloseClipboard();
-    if (!placed) {
-      SetLastError(error);
-      ThrowWindowFailure();
-    }
-    memory.release();  // the clipboard's now
   });
 }
 
@@ -215,7 +223,7 @@ std::optional<LRESULT> ResultList::Notify(NMHDR& header) {
       std::size_t length = 0;
       if (item.iItem >= 0 && static_cast<std::size_t>(item.iItem) < winners_.size()) {
         line_.clear();
-        AppendResultLine(line_, winners_[static_cast<std::size_t>(item.iItem)]);
+        AppendLine(line_, static_cast<std::size_t>(item.iItem));
         length = std::min(line_.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
         std::copy_n(line_.begin(), length, item.pszText);
       }
@@ -258,12 +266,40 @@ void ResultList::ShowContextMenu(LPARAM where) {
                      ToWide(texts::kSelectAllMenu).c_str())) {
       ThrowWindowFailure();
     }
-    const auto chosen =
+    if (mainList_) {
+      const std::u16string_view saveAs =
+          PartlySelected() ? texts::kSaveSelectionAsMenu : texts::kSaveAsMenu;
+      if (!AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr) ||
+          !AppendMenuW(menu.get(), MF_STRING | (winners_.empty() ? MF_GRAYED : 0u), kSaveAsCommand,
+                       ToWide(saveAs).c_str()) ||
+          !AppendMenuW(menu.get(), MF_STRING, kPublicDrawCommand,
+                       ToWide(texts::kPublicDrawMenu).c_str())) {
+        ThrowWindowFailure();
+      }
+    }
+    OnCommand(
         static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                         at.x, at.y, 0, handle_, nullptr));
-    if (chosen == kCopyCommand) CopySelection();
-    if (chosen == kSelectAllCommand) SelectAll();
+                                         at.x, at.y, 0, handle_, nullptr)));
   });
+}
+
+void ResultList::OnCommand(UINT command) {
+  switch (command) {
+    case kCopyCommand:
+      CopySelection();
+      break;
+    case kSelectAllCommand:
+      SelectAll();
+      break;
+    case kSaveAsCommand:
+      if (mainList_) SaveAs();
+      break;
+    case kPublicDrawCommand:
+      if (mainList_) SendMessageW(GetParent(handle_), WM_COMMAND, kPublicDrawCommand, 0);
+      break;
+    default:
+      break;
+  }
 }
 
 LRESULT CALLBACK ResultList::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -288,6 +324,14 @@ LRESULT CALLBACK ResultList::ListProc(HWND window, UINT message, WPARAM wParam, 
     case WM_CHAR:
       // Ctrl+A and Ctrl+C as characters, already acted on as keys.
       if (wParam == 1 || wParam == 3) return 0;
+      break;
+    case WM_COMMAND:
+      // The menu's commands from elsewhere; the list view's own come from its
+      // label editor, with a window.
+      if (lParam == 0 && HIWORD(wParam) <= 1) {
+        self->OnCommand(LOWORD(wParam));
+        return 0;
+      }
       break;
     case WM_CONTEXTMENU:
       self->ShowContextMenu(lParam);

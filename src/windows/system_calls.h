@@ -1,21 +1,29 @@
-// The two calls through which the window reaches beyond itself: message boxes
-// and the shell. Tests hand the window recorders in their place.
+// The calls through which the windows reach beyond themselves: message boxes,
+// the shell and the file dialogs. Tests hand the windows recorders in their
+// place.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace floordraw::windows_app {
 
 struct SystemCalls {
-  // user32 MessageBoxW; the result is not used.
-  std::function<void(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style)>
+  // user32 MessageBoxW: the button chosen.
+  std::function<int(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style)>
       messageBox;
   // shell32 ShellExecuteW; the result is ignored.
   std::function<void(HWND owner, const wchar_t* verb, const wchar_t* file,
                      const wchar_t* parameters, const wchar_t* directory, int show)>
       shellExecute;
+  // comdlg32 GetSaveFileNameW for a text file, offering `fileName`: the path
+  // chosen, none when cancelled.
+  std::function<std::optional<std::wstring>(HWND owner, const wchar_t* fileName)> saveFileDialog;
+  // comdlg32 GetOpenFileNameW for a text file.
+  std::function<std::optional<std::wstring>(HWND owner)> openFileDialog;
 };
 
 SystemCalls RealSystemCalls();

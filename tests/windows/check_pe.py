@@ -17,7 +17,7 @@ CHINESE_SIMPLIFIED = 0x0804
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 # What every Windows has; a DLL of the compiler's run time would not be there.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comctl32.dll",
-               "ole32.dll", "advapi32.dll", "msvcrt.dll", "bcrypt.dll"}
+               "comdlg32.dll", "ole32.dll", "advapi32.dll", "msvcrt.dll", "bcrypt.dll"}
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 

@@ -91,6 +91,8 @@ SystemCalls Recorder::Calls() {
       .messageBox =
           [this](HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
             boxes.push_back({owner, text, caption, style});
+            if (boxes.size() <= answers.size()) return answers[boxes.size() - 1];
+            return (style & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
           },
       .shellExecute =
           [this](HWND owner, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
@@ -98,6 +100,12 @@ SystemCalls Recorder::Calls() {
             shellCalls.push_back({owner, Optional(verb), Optional(file), Optional(parameters),
                                   Optional(directory), show});
           },
+      .saveFileDialog =
+          [this](HWND, const wchar_t* fileName) {
+            offeredNames.push_back(fileName);
+            return savePath;
+          },
+      .openFileDialog = [this](HWND) { return openPath; },
   };
 }
 

@@ -81,6 +81,14 @@ struct ShellCall {
 struct Recorder {
   std::vector<Box> boxes;
   std::vector<ShellCall> shellCalls;
+  // The buttons the boxes are answered with, first to last; then IDYES for a
+  // question and IDOK for the rest.
+  std::vector<int> answers;
+  // The file dialogs: the names offered to save as, and the paths chosen
+  // (none: cancelled).
+  std::vector<std::wstring> offeredNames;
+  std::optional<std::wstring> savePath;
+  std::optional<std::wstring> openPath;
 
   SystemCalls Calls();
 };

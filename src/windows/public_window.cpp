@@ -1,0 +1,568 @@
+#include "public_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "core/texts.h"
+#include "core/utf.h"
+#include "error_box.h"
+#include "files.h"
+#include "platform/sha256.h"
+#include "progress_window.h"
+#include "win_text.h"
+
+namespace floordraw::windows_app {
+
+namespace {
+
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
+
+// Not 1 or 2: the dialog manager reports Enter and Esc as IDOK and IDCANCEL.
+enum ControlId : int {
+  kFirstId = 201,
+  kLastId,
+  kCountId,
+  kExcludeId,
+  kSourceId,
+  kAnnounceId,
+  kAnnouncementId,
+  kCopyPostId,
+  kValueId,
+  kDrawId,
+  kWinnersId,
+  kReplacementId,
+  kRecordId,
+  kCopyRecordId,
+  kSaveRecordId,
+  kVerifyId,
+};
+
+// An EDIT control shows a line break only as CR LF.
+std::u16string WithCrLf(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) out += u'\r';
+    out += text[i];
+  }
+  return out;
+}
+
+int Box(const SystemCalls& calls, HWND owner, const std::u16string& text,
+        std::u16string_view caption, UINT style) {
+  return calls.messageBox(owner, Wide(text), ToWide(caption).c_str(), style);
+}
+
+// The parts every window here is built from, placed in 96-dpi units.
+class Builder {
+ public:
+  Builder(HWND parent, const Scale& scale, HFONT font)
+      : parent_(parent), scale_(scale), font_(font) {}
+
+  HWND Group(std::u16string_view title, int top, int height) const {
+    return Make({.className = L"BUTTON",
+                 .style = BS_GROUPBOX,
+                 .left = 8,
+                 .top = top,
+                 .width = 504,
+                 .height = height},
+                title);
+  }
+  HWND Label(std::u16string_view text, int left, int top) const {
+    return CreateLabel(parent_, ToWide(text).c_str(), left, top, scale_, font_);
+  }
+  // An edit with its label just before it, so the label names it.
+  HWND Field(std::u16string_view label, int labelLeft, int left, int top, int width, int id) const {
+    Label(label, labelLeft, top + 4);
+    return Unlimited(Make({.className = L"EDIT",
+                           .style = WS_TABSTOP | ES_AUTOHSCROLL,
+                           .exStyle = WS_EX_CLIENTEDGE,
+                           .left = left,
+                           .top = top,
+                           .width = width,
+                           .height = 21,
+                           .id = id}));
+  }
+  // A multiline text box; read-only ones show what the session holds.
+  HWND TextBox(int left, int top, int width, int height, int id, bool readOnly) const {
+    return Unlimited(Make(
+        {.className = L"EDIT",
+         .style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                  (readOnly ? static_cast<DWORD>(ES_READONLY) : static_cast<DWORD>(ES_WANTRETURN)),
+         .exStyle = WS_EX_CLIENTEDGE,
+         .left = left,
+         .top = top,
+         .width = width,
+         .height = height,
+         .id = id}));
+  }
+  HWND Button(std::u16string_view text, int left, int top, int width, int id) const {
+    return Make({.className = L"BUTTON",
+                 .style = WS_TABSTOP | BS_PUSHBUTTON,
+                 .left = left,
+                 .top = top,
+                 .width = width,
+                 .height = 25,
+                 .id = id},
+                text);
+  }
+
+ private:
+  HWND Make(ControlArgs args, std::u16string_view text = {}) const {
+    const std::wstring wide = ToWide(text);
+    args.text = wide.c_str();
+    return CreateControl(parent_, args, scale_, font_);
+  }
+
+  HWND parent_;
+  const Scale& scale_;
+  HFONT font_;
+};
+
+// A window of the given class and client size, centred over `over` (none:
+// the screen).
+HWND MakeWindow(HINSTANCE instance, const wchar_t* className, std::u16string_view caption,
+                DWORD style, DWORD exStyle, const Scale& scale, int width, int height, HWND owner,
+                void* self) {
+  RECT frame{0, 0, scale(width), scale(height)};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int outerWidth = frame.right - frame.left;
+  const int outerHeight = frame.bottom - frame.top;
+  RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (owner) GetWindowRect(owner, &around);
+  return CreateWindowExW(exStyle, className, ToWide(caption).c_str(), style,
+                         around.left + (around.right - around.left - outerWidth) / 2,
+                         std::max(0L, around.top + (around.bottom - around.top - outerHeight) / 2),
+                         outerWidth, outerHeight, owner, nullptr, instance, self);
+}
+
+}  // namespace
+
+// The verification: a record pasted or opened, checked by the session, the
+// report shown below it. Modal over the public draw's window.
+class PublicWindow::VerifyDialog {
+ public:
+  explicit VerifyDialog(PublicWindow& owner) : owner_(owner) {
+    const auto instance =
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner.handle_, GWLP_HINSTANCE));
+    RegisterWindowClass(instance, DispatchToObject<VerifyDialog>, kVerifyClass);
+    MakeWindow(instance, kVerifyClass, texts::kVerifyButton, kDialogStyle, kDialogExStyle,
+               owner.scale_, 460, 372, owner.handle_, this);
+    if (!handle_) ThrowWindowFailure();
+    try {
+      const Builder make(handle_, owner.scale_, owner.font_.get());
+      make.Label(texts::kVerifyHint, 12, 12);
+      record_ = make.TextBox(12, 30, 436, 150, kVerifyRecordId, false);
+      make.Button(texts::kOpenRecordButton, 12, 188, 90, kVerifyOpenId);
+      make.Button(texts::kVerifyRunButton, 110, 188, 90, kVerifyRunId);
+      make.Label(texts::kVerifyReportLabel, 12, 224);
+      report_ = make.TextBox(12, 242, 436, 88, kVerifyReportId, true);
+      make.Button(texts::kCloseButton, 358, 338, 90, IDCANCEL);
+    } catch (...) {
+      DestroyWindow(handle_);
+      throw;
+    }
+  }
+  ~VerifyDialog() {
+    if (handle_) DestroyWindow(handle_);
+  }
+  VerifyDialog(const VerifyDialog&) = delete;
+  VerifyDialog& operator=(const VerifyDialog&) = delete;
+
+  HWND Handle() const { return handle_; }
+  const SystemCalls& Calls() const { return owner_.calls_; }
+
+  // Until closed, with the owner disabled meanwhile.
+  void Run() {
+    const HWND owner = owner_.handle_;
+    EnableWindow(owner, FALSE);
+    const ScopeExit restore([owner] { EnableWindow(owner, TRUE); });
+    focus_.Keep(record_);
+    ShowWindow(handle_, SW_SHOW);
+    focus_.Restore();
+    MSG message;
+    while (!done_ && handle_) {
+      const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+      if (got == -1) break;
+      if (got == 0) {
+        // The program's loop must end too.
+        PostQuitMessage(static_cast<int>(message.wParam));
+        break;
+      }
+      if (IsDialogMessageW(handle_, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  bool closeAsked = false;  // during the running verification
+
+ private:
+  template <class T>
+  friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+          case kVerifyOpenId:
+            RunHandler(Calls(), [this] { Open(); });
+            return 0;
+          case kVerifyRunId:
+            RunHandler(Calls(), [this] { Verify(); });
+            return 0;
+          case IDCANCEL:
+            Close();
+            return 0;
+          case IDOK:
+            // Enter as the dialog manager reports it: a focused button is pressed.
+            if (const HWND focus = GetFocus();
+                focus && GetParent(focus) == handle_ &&
+                (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON) != 0)
+              SendMessageW(focus, BM_CLICK, 0, 0);
+            return 0;
+          case kVerifyRecordId:
+            // Typed over: the text box holds the record now.
+            if (HIWORD(wParam) == EN_CHANGE && !filling_) loaded_.reset();
+            return 0;
+          default:
+            return 0;
+        }
+      case WM_CLOSE:
+        Close();
+        return 0;
+      case WM_ACTIVATE:
+        if (focus_.OnActivate(handle_, wParam)) return 0;
+        return DefWindowProcW(handle_, message, wParam, lParam);
+      case WM_NEXTDLGCTL:
+        return owner_.HandleMessage(message, wParam, lParam);
+      default:
+        return DefWindowProcW(handle_, message, wParam, lParam);
+    }
+  }
+
+  void Close() {
+    if (owner_.session_.Drawing()) {
+      closeAsked = true;
+      owner_.session_.Cancel();
+    } else {
+      done_ = true;
+    }
+  }
+
+  void Open() {
+    const std::optional<std::wstring> path = Calls().openFileDialog(handle_);
+    if (!path) return;
+    auto read = ReadWholeFile(*path);
+    if (const auto* reason = std::get_if<std::u16string>(&read)) {
+      Box(Calls(), handle_, texts::OpenFailedText(ToU16(*path), *reason), texts::kRefusalCaption,
+          MB_OK | MB_ICONERROR);
+      return;
+    }
+    auto& bytes = std::get<std::string>(read);
+    if (!IsUtf8(bytes)) {
+      Box(Calls(), handle_, std::u16string(texts::kRecordNotText), texts::kRefusalCaption,
+          MB_OK | MB_ICONWARNING);
+      return;
+    }
+    // A long record is shown cut and verified whole.
+    const std::u16string shown = WithCrLf(PreviewText(FromUtf8(bytes)));
+    filling_ = true;
+    SetWindowTextW(record_, Wide(shown));
+    SetWindowTextW(report_, L"");
+    filling_ = false;
+    loaded_ = std::move(bytes);
+  }
+
+  void Verify() {
+    const std::string record = loaded_ ? *loaded_ : ToUtf8(WindowText(record_));
+    const std::optional<std::u16string> report = owner_.session_.Verify(record);
+    if (report) SetWindowTextW(report_, Wide(WithCrLf(PreviewText(*report))));
+  }
+
+  PublicWindow& owner_;
+  HWND handle_ = nullptr;
+  HWND record_ = nullptr;
+  HWND report_ = nullptr;
+  std::optional<std::string> loaded_;  // the file opened, verified in place of the text shown
+  FocusKeeper focus_;
+  bool filling_ = false;
+  bool done_ = false;
+};
+
+PublicWindow::PublicWindow(HINSTANCE instance, const PublicWindowSeams& seams,
+                           const std::optional<std::u16string> (&numbers)[3],
+                           std::function<void()> closed)
+    : calls_(seams.calls),
+      progressDelay_(seams.progressDelay),
+      session_(*this, {seams.services, platform::Sha256}),
+      closed_(std::move(closed)) {
+  RegisterWindowClass(instance, DispatchToObject<PublicWindow>, kPublicDrawClass);
+  font_ = CreateTahoma(MulDiv(-11, seams.dpi, 96), false);
+  if (!font_) ThrowWindowFailure();
+  scale_ = ScaleFor(seams.dpi, font_.get());
+  MakeWindow(instance, kPublicDrawClass, texts::kPublicDrawCaption, kStyle, 0, scale_, 520, 538,
+             nullptr, this);
+  if (!handle_) ThrowWindowFailure();
+  try {
+    Build(numbers);
+  } catch (...) {
+    DestroyWindow(handle_);
+    throw;
+  }
+  Changed();
+  ShowWindow(handle_, SW_SHOW);
+  SetForegroundWindow(handle_);
+}
+
+PublicWindow::~PublicWindow() {
+  if (handle_) DestroyWindow(handle_);
+}
+
+void PublicWindow::Build(const std::optional<std::u16string> (&numbers)[3]) {
+  const Builder make(handle_, scale_, font_.get());
+  // Created in the order of the steps, which is the order Tab follows.
+  make.Group(texts::kStepAnnounce, 6, 232);
+  First = make.Field(texts::kStartFloorLabel, 20, 84, 26, 70, kFirstId);
+  Last = make.Field(texts::kEndFloorLabel, 170, 234, 26, 70, kLastId);
+  Count = make.Field(texts::kDrawCountLabel, 320, 384, 26, 70, kCountId);
+  Exclude = make.Field(texts::kExcludeLabel, 20, 96, 52, 404, kExcludeId);
+  Source = make.Field(texts::kSourceLabel, 20, 96, 78, 404, kSourceId);
+  SendMessageW(Exclude, EM_SETCUEBANNER, FALSE,
+               reinterpret_cast<LPARAM>(ToWide(texts::kExcludeHint).c_str()));
+  SendMessageW(Source, EM_SETCUEBANNER, FALSE,
+               reinterpret_cast<LPARAM>(ToWide(texts::kSourceHint).c_str()));
+  AnnounceButton = make.Button(texts::kAnnounceButton, 20, 104, 90, kAnnounceId);
+  make.Label(texts::kAnnouncementLabel, 20, 134);
+  Announcement = make.TextBox(20, 150, 480, 48, kAnnouncementId, true);
+  CopyPostButton = make.Button(texts::kCopyPostButton, 20, 204, 90, kCopyPostId);
+
+  make.Group(texts::kStepDraw, 244, 224);
+  Value = make.Field(texts::kValueLabel, 20, 96, 264, 310, kValueId);
+  DrawButton = make.Button(texts::kDrawButton, 414, 262, 86, kDrawId);
+  make.Label(texts::kResultsLabel, 20, 292);
+  const ControlArgs listPlace{.className = WC_LISTVIEWW,
+                              .left = 20,
+                              .top = 308,
+                              .width = 170,
+                              .height = 120,
+                              .id = kWinnersId};
+  results_.emplace(handle_, listPlace, scale_, font_.get(), calls_);
+  WinnerList = results_->Handle();
+  ReplacementButton = make.Button(texts::kReplacementButton, 20, 434, 90, kReplacementId);
+  make.Label(texts::kRecordLabel, 200, 292);
+  Record = make.TextBox(200, 308, 300, 120, kRecordId, true);
+  CopyRecordButton = make.Button(texts::kCopyRecordButton, 200, 434, 90, kCopyRecordId);
+  SaveRecordButton = make.Button(texts::kSaveRecordButton, 298, 434, 90, kSaveRecordId);
+
+  make.Group(texts::kStepVerify, 474, 56);
+  VerifyButton = make.Button(texts::kVerifyButton, 20, 494, 100, kVerifyId);
+
+  session_.SetResultCapacity({ResultList::kBytesPerLine, results_->MaxLines()});
+  filling_ = true;
+  const HWND numberFields[] = {First, Last, Count};
+  for (std::size_t i = 0; i < std::size(numberFields); ++i) {
+    if (numbers[i]) SetWindowTextW(numberFields[i], Wide(*numbers[i]));
+  }
+  filling_ = false;
+  focus_.Keep(First);
+}
+
+void PublicWindow::Raise() const {
+  if (!handle_) return;
+  if (IsIconic(handle_)) ShowWindow(handle_, SW_RESTORE);
+  SetForegroundWindow(handle_);
+  SetActiveWindow(handle_);
+}
+
+CloseOutcome PublicWindow::Close() {
+  if (!handle_) return CloseOutcome::Closed;
+  if (verify_) {
+    // The verification is modal: it is closed first.
+    SetForegroundWindow(verify_->Handle());
+    return CloseOutcome::Stays;
+  }
+  if (session_.Drawing()) {
+    closeAsked_ = true;
+    session_.Cancel();
+    return CloseOutcome::AfterDraw;
+  }
+  // A message box is open over it.
+  if (!IsWindowEnabled(handle_)) return CloseOutcome::Stays;
+  if (session_.AskBeforeClosing() &&
+      Box(calls_, handle_, std::u16string(texts::kUnsavedClose), texts::kQuestionCaption,
+          MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return CloseOutcome::Stays;
+  }
+  DestroyWindow(handle_);
+  return CloseOutcome::Closed;
+}
+
+bool PublicWindow::PreTranslateMessage(MSG& message) {
+  return handle_ && IsDialogMessageW(handle_, &message);
+}
+
+std::u16string PublicWindow::ReadField(PublicField field) {
+  const HWND control = ControlOf(field);
+  return control == ReplacementButton ? std::u16string() : WindowText(control);
+}
+
+void PublicWindow::ShowRefusal(const Refusal& refusal) {
+  Box(calls_, handle_, refusal.message, texts::kRefusalCaption, MB_OK | MB_ICONWARNING);
+  const HWND control = ControlOf(refusal.field);
+  SetFocus(control);
+  if (control != ReplacementButton) SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
+void PublicWindow::RunDrawJob(DrawJob& job) {
+  if (verify_) {
+    RunModalJob(job, verify_->Handle(), font_.get(), scale_, progressDelay_, verify_->closeAsked);
+  } else {
+    RunModalJob(job, handle_, font_.get(), scale_, progressDelay_, closeAsked_);
+  }
+}
+
+void PublicWindow::Changed() {
+  SetWindowTextW(Announcement, Wide(WithCrLf(FromUtf8(session_.AnnouncementText()))));
+  results_->Clear();
+  results_->SetReplacementsFrom(session_.WinnerCount());
+  const auto floors = session_.Floors();
+  results_->Append(floordraw::Winners(floors.begin(), floors.end()));
+  SetWindowTextW(Record, Wide(WithCrLf(PreviewText(FromUtf8(session_.Record())))));
+  const bool announced = session_.Announced();
+  const bool drawn = session_.Drawn();
+  EnableWindow(CopyPostButton, announced);
+  EnableWindow(DrawButton, announced);
+  for (HWND button : {ReplacementButton, CopyRecordButton, SaveRecordButton})
+    EnableWindow(button, drawn);
+}
+
+std::array<std::pair<PublicField, HWND>, 6> PublicWindow::Fields() const {
+  return {{{PublicField::First, First},
+           {PublicField::Last, Last},
+           {PublicField::Count, Count},
+           {PublicField::Exclude, Exclude},
+           {PublicField::Source, Source},
+           {PublicField::Value, Value}}};
+}
+
+std::optional<PublicField> PublicWindow::FieldOf(HWND edit) const {
+  for (const auto& [field, control] : Fields()) {
+    if (control == edit) return field;
+  }
+  return std::nullopt;
+}
+
+HWND PublicWindow::ControlOf(PublicField field) const {
+  for (const auto& [fieldOf, control] : Fields()) {
+    if (fieldOf == field) return control;
+  }
+  // The replacements have no field: their button stands for them.
+  return ReplacementButton;
+}
+
+void PublicWindow::CopyPost() {
+  CopyToClipboard(handle_, WithCrLf(FromUtf8(session_.AnnouncementPost())));
+}
+
+void PublicWindow::CopyRecord() {
+  CopyToClipboard(handle_, FromUtf8(session_.RecordWithLineEnds("\r\n")));
+}
+
+void PublicWindow::SaveRecord() {
+  if (SaveTextFile(calls_, handle_, texts::kRecordFileName, session_.RecordWithLineEnds("\r\n")))
+    session_.RecordSaved();
+}
+
+void PublicWindow::OpenVerification() {
+  VerifyDialog dialog(*this);
+  verify_ = &dialog;
+  const ScopeExit done([this] { verify_ = nullptr; });
+  dialog.Run();
+}
+
+void PublicWindow::Press(HWND button) {
+  if (!IsWindowEnabled(button)) return;
+  RunHandler(calls_, [this, button] {
+    if (button == AnnounceButton) session_.Announce();
+    if (button == CopyPostButton) CopyPost();
+    if (button == DrawButton) session_.Draw();
+    if (button == ReplacementButton) session_.AddReplacement();
+    if (button == CopyRecordButton) CopyRecord();
+    if (button == SaveRecordButton) SaveRecord();
+    if (button == VerifyButton) OpenVerification();
+  });
+}
+
+LRESULT PublicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The winners' list answers its own notices.
+  if (message == WM_NOTIFY && results_) {
+    if (const auto answer = results_->Notify(*reinterpret_cast<NMHDR*>(lParam))) return *answer;
+  }
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_NEXTDLGCTL: {
+      // From a multiline text box, which takes Tab for itself otherwise.
+      const HWND from = GetFocus();
+      const HWND dialog = GetAncestor(from, GA_ROOT);
+      const HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                       : GetNextDlgTabItem(dialog, from, wParam != 0);
+      if (next) SetFocus(next);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      return focus_.OnActivate(handle_, wParam) ? 0
+                                                : DefWindowProcW(handle_, message, wParam, lParam);
+    case WM_SETFOCUS:
+      return focus_.Restore() ? 0 : DefWindowProcW(handle_, message, wParam, lParam);
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_QUERYENDSESSION:
+      // Windows is ending the session: the same question as closing.
+      return !session_.Drawing() && !verify_ &&
+             (!session_.AskBeforeClosing() ||
+              Box(calls_, handle_, std::u16string(texts::kUnsavedClose), texts::kQuestionCaption,
+                  MB_YESNO | MB_ICONQUESTION) == IDYES);
+    case WM_DESTROY:
+      if (closed_) closed_();
+      return 0;
+    default:
+      return DefWindowProcW(handle_, message, wParam, lParam);
+  }
+}
+
+void PublicWindow::OnCommand(UINT id, UINT code, HWND control) {
+  if (control && code == BN_CLICKED) {
+    Press(control);
+  } else if (control && code == EN_CHANGE && !filling_) {
+    if (const auto field = FieldOf(control))
+      RunHandler(calls_, [this, field] { session_.FieldEdited(*field); });
+  } else if (!control && id == IDOK) {
+    // Enter as the dialog manager reports it: a field presses its step's
+    // button, a button itself.
+    const HWND focus = GetFocus();
+    const auto field = FieldOf(focus);
+    if (field == PublicField::Value) {
+      Press(DrawButton);
+    } else if (field) {
+      Press(AnnounceButton);
+    } else if (focus && IsChild(handle_, focus) && focus != Announcement && focus != Record &&
+               focus != WinnerList) {
+      Press(focus);
+    }
+  } else if (id == IDCANCEL) {
+    Close();
+  }
+}
+
+}  // namespace floordraw::windows_app

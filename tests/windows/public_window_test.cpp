@@ -1,0 +1,698 @@
+// The public draw's window: opened from the main window, its three steps,
+// refusals, saving and closing, verification; and the result list's saving.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/public_draw.h"
+#include "core/public_texts.h"
+#include "harness.h"
+#include "platform/sha256.h"
+#include "public_draw_examples.h"
+#include "windows/controls.h"
+#include "windows/progress_window.h"
+#include "windows/public_window.h"
+#include "windows/result_list.h"
+#include "windows/win_text.h"
+
+namespace floordraw::windows_tests {
+namespace {
+
+using windows_app::kPublicDrawCommand;
+using windows_app::kSaveAsCommand;
+using windows_app::PublicWindow;
+
+std::wstring FromUtf8(std::string_view text) {
+  const std::u16string wide = windows_app::FromUtf8(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+std::string CrLf(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::wstring CrLf(const std::wstring& text) {
+  std::wstring out;
+  for (const wchar_t c : text) {
+    if (c == L'\n') out += L'\r';
+    out += c;
+  }
+  return out;
+}
+
+// A folder of its own under the temporary folder, emptied and removed after.
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    path_ = std::wstring(base) + L"floordraw-public-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileW((path_ + L"\\" + found.cFileName).c_str());
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryW(path_.c_str());
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::wstring operator/(const wchar_t* name) const { return path_ + L"\\" + name; }
+
+ private:
+  std::wstring path_;
+};
+
+std::string FileBytes(const std::wstring& path) {
+  std::string bytes;
+  if (FILE* file = _wfopen(path.c_str(), L"rb")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+void WriteBytes(const std::wstring& path, std::string_view bytes) {
+  if (FILE* file = _wfopen(path.c_str(), L"wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+}
+
+// The public draw's window opened from the system menu; none when it failed.
+PublicWindow* OpenFromSystemMenu(TForm1& f) {
+  SendMessageW(f.Handle(), WM_SYSCOMMAND, kPublicDrawCommand, 0);
+  Pump(f);
+  return f.PublicDraw();
+}
+
+// The main window shown and the public draw's window opened over it.
+struct Opened {
+  Shown shown;
+  TForm1& f;
+  PublicWindow& w;
+
+  explicit Opened(TForm1Seams seams = {}) : shown(seams), f(*shown.form), w(Open(f)) {}
+
+ private:
+  static PublicWindow& Open(TForm1& form) {
+    PublicWindow* window = OpenFromSystemMenu(form);
+    if (!window) throw std::runtime_error("the public draw's window did not open");
+    return *window;
+  }
+};
+
+void Press(TForm1& f, HWND button) {
+  SendMessageW(button, BM_CLICK, 0, 0);
+  Pump(f);
+}
+
+struct Parameters {
+  const wchar_t* first;
+  const wchar_t* last;
+  const wchar_t* count;
+  const wchar_t* exclude;
+  const wchar_t* source;
+};
+
+constexpr Parameters kExample{L"1", L"30", L"3", L"1，17-19、25", L"比特币区块 900000 的哈希"};
+constexpr wchar_t kExampleValue[] = L"00000000000000000001a2b3c4d5e6f";
+
+void Enter(PublicWindow& w, const Parameters& p) {
+  SetWindowTextW(w.First, p.first);
+  SetWindowTextW(w.Last, p.last);
+  SetWindowTextW(w.Count, p.count);
+  SetWindowTextW(w.Exclude, p.exclude);
+  SetWindowTextW(w.Source, p.source);
+}
+
+// Announces the example and draws it with its public value.
+void DrawExample(TForm1& f, PublicWindow& w) {
+  Enter(w, kExample);
+  Press(f, w.AnnounceButton);
+  SetWindowTextW(w.Value, kExampleValue);
+  Press(f, w.DrawButton);
+}
+
+std::vector<std::wstring> Lines(HWND list) {
+  std::vector<std::wstring> lines;
+  for (int row = 0; row < LineCount(list); ++row) lines.push_back(Line(list, row));
+  return lines;
+}
+
+HWND LabelBefore(HWND control) {
+  return GetWindow(control, GW_HWNDPREV);
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+WINDOW_TEST("public draw opens from the system menu and the list, one window at most") {
+  Shown shown;
+  TForm1& f = *shown.form;
+  // Alt+Space offers it last, after a separator.
+  const HMENU system = GetSystemMenu(f.Handle(), FALSE);
+  const int items = GetMenuItemCount(system);
+  wchar_t text[64] = {};
+  GetMenuStringW(system, static_cast<UINT>(items - 1), text, 64, MF_BYPOSITION);
+  EXPECT_TEXT(text, L"公开抽奖…");
+  EXPECT(GetMenuItemID(system, items - 1) == kPublicDrawCommand);
+  EXPECT((GetMenuState(system, static_cast<UINT>(items - 2), MF_BYPOSITION) & MF_SEPARATOR) != 0);
+
+  // The main window's fields that hold numbers fill the public draw's.
+  Fill(f, L"7", L"x", L"３");
+  PublicWindow* w = OpenFromSystemMenu(f);
+  EXPECT(w != nullptr);
+  if (!w) return;
+  EXPECT_TEXT(Text(w->Handle()), L"公开抽奖");
+  EXPECT(IsWindowVisible(w->Handle()) && GetWindow(w->Handle(), GW_OWNER) == nullptr);
+  EXPECT_TEXT(Text(w->First), L"7");
+  EXPECT(Text(w->Last).empty());
+  EXPECT_TEXT(Text(w->Count), L"3");
+  EXPECT_TEXT(FontOf(w->First).lfFaceName, L"Tahoma");
+  EXPECT(FontOf(w->First).lfHeight == FontOf(f.Edit1).lfHeight);
+  // Nothing to draw from, copy or save yet.
+  for (HWND button : {w->CopyPostButton, w->DrawButton, w->ReplacementButton, w->CopyRecordButton,
+                      w->SaveRecordButton})
+    EXPECT(!IsWindowEnabled(button));
+
+  // Each text box is named by the label just before it.
+  const struct {
+    HWND control;
+    const wchar_t* label;
+  } named[] = {
+      {w->First, L"起始楼层："},   {w->Last, L"终止楼层："},       {w->Count, L"抽奖数量："},
+      {w->Exclude, L"排除楼层："}, {w->Source, L"随机值来源："},   {w->Announcement, L"公告："},
+      {w->Value, L"公开随机值："}, {w->WinnerList, L"抽奖结果："}, {w->Record, L"抽奖记录："}};
+  for (const auto& [control, label] : named) {
+    EXPECT(ClassOf(LabelBefore(control)) == L"Static");
+    EXPECT_TEXT(Text(LabelBefore(control)), label);
+  }
+  // Numbers may be negative: no digits-only edits.
+  for (HWND field : {w->First, w->Last, w->Count}) EXPECT(!HasStyle(field, ES_NUMBER));
+
+  // The list's menu command raises the same window.
+  SendMessageW(f.Memo1, WM_COMMAND, kPublicDrawCommand, 0);
+  Pump(f);
+  EXPECT(f.PublicDraw() == w);
+  EXPECT(GetForegroundWindow() == w->Handle());
+
+  SendMessageW(w->Handle(), WM_CLOSE, 0, 0);
+  Pump(f);
+  EXPECT(f.PublicDraw() == nullptr);
+  SendMessageW(f.Memo1, WM_COMMAND, kPublicDrawCommand, 0);
+  Pump(f);
+  EXPECT(f.PublicDraw() != nullptr);
+  EXPECT(shown.recorder.boxes.empty());
+}
+
+WINDOW_TEST("public draw scaled for a denser screen as the main window is") {
+  Recorder recorder;
+  TForm1 f(GetModuleHandleW(nullptr), {.calls = recorder.Calls(), .dpi = 144});
+  f.OpenPublicDraw();
+  Pump(f);
+  EXPECT(f.PublicDraw() != nullptr);
+  if (!f.PublicDraw()) return;
+  const PublicWindow& w = *f.PublicDraw();
+  EXPECT(FontOf(w.First).lfHeight == FontOf(f.Edit1).lfHeight);
+  // As the main window: by the scaled font's text height over 13.
+  const int height =
+      windows_app::TextHeight(reinterpret_cast<HFONT>(SendMessageW(w.First, WM_GETFONT, 0, 0)));
+  const auto scaled = [&](int pixels) { return MulDiv(pixels, height, 13); };
+  EXPECT(height > 13);
+  RECT client;
+  GetClientRect(w.Handle(), &client);
+  // Its height may not fit this 768-pixel screen at 144 dpi, and is cut.
+  EXPECT(client.right == scaled(520));
+  RECT field;
+  GetWindowRect(w.Value, &field);
+  MapWindowPoints(nullptr, w.Handle(), reinterpret_cast<POINT*>(&field), 2);
+  EXPECT(field.left == scaled(96) && field.top == scaled(264) &&
+         field.right - field.left == scaled(310));
+  EXPECT(recorder.boxes.empty());
+}
+
+WINDOW_TEST("public draw: announce, draw, replacements, copy and save") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+
+  // What the core announces for these parameters.
+  const auto announced = floordraw::Announce({.first = 1,
+                                              .last = 30,
+                                              .count = 3,
+                                              .exclude = u"1，17-19、25",
+                                              .source = u"比特币区块 900000 的哈希"});
+  EXPECT(std::holds_alternative<Announcement>(announced));
+  if (!std::holds_alternative<Announcement>(announced)) return;
+  const Announcement& announcement = std::get<Announcement>(announced);
+  const std::string announcementText = AnnouncementText(announcement) + "fingerprint: " +
+                                       Fingerprint(announcement, platform::Sha256) + "\n";
+
+  Enter(w, kExample);
+  // Enter in any of step one's fields announces.
+  SetFocus(w.Source);
+  PressKey(f, VK_RETURN);
+  EXPECT_TEXT(Text(w.Announcement), FromUtf8(CrLf(announcementText)));
+  EXPECT(IsWindowEnabled(w.CopyPostButton) && IsWindowEnabled(w.DrawButton));
+  EXPECT(SetClipboardText(f.Handle(), L"before"));
+  Press(f, w.CopyPostButton);
+  EXPECT_TEXT(ClipboardText(), FromUtf8(CrLf(AnnouncementPost(announcement, platform::Sha256))));
+
+  // Enter in the value draws.
+  SetWindowTextW(w.Value, kExampleValue);
+  SetFocus(w.Value);
+  PressKey(f, VK_RETURN);
+  EXPECT(Lines(w.WinnerList) ==
+         (std::vector<std::wstring>{L"幸运楼层：4", L"幸运楼层：10", L"幸运楼层：13"}));
+  Press(f, w.ReplacementButton);
+  Press(f, w.ReplacementButton);
+  EXPECT(Lines(w.WinnerList) ==
+         (std::vector<std::wstring>{L"幸运楼层：4", L"幸运楼层：10", L"幸运楼层：13",
+                                    L"候补楼层：26", L"候补楼层：28"}));
+  // Copied from the list as they are shown.
+  SetFocus(w.WinnerList);
+  PressKey(f, 'A', VK_CONTROL);
+  PressKey(f, 'C', VK_CONTROL);
+  EXPECT_TEXT(ClipboardText(),
+              L"幸运楼层：4\r\n幸运楼层：10\r\n幸运楼层：13\r\n候补楼层：26\r\n候补楼层：28\r\n");
+
+  // The record as the core writes it, and as the committed example has it.
+  const auto plan = PlanPublicDraw(announcement, u"00000000000000000001a2b3c4d5e6f", 2);
+  EXPECT(std::holds_alternative<PublicPlan>(plan));
+  if (!std::holds_alternative<PublicPlan>(plan)) return;
+  const auto floors = DrawPublic(std::get<PublicPlan>(plan), platform::Sha256, {});
+  EXPECT(floors.has_value());
+  if (!floors) return;
+  const std::string record = RecordText(std::get<PublicPlan>(plan), *floors, platform::Sha256);
+  EXPECT(record == testing::kExclusionsRecord);
+  EXPECT_TEXT(Text(w.Record), FromUtf8(CrLf(record)));
+  Press(f, w.CopyRecordButton);
+  EXPECT_TEXT(ClipboardText(), FromUtf8(CrLf(record)));
+
+  // Saved with CR LF, under the name offered.
+  const TempFolder folder;
+  shown.recorder.savePath = folder / L"记录.txt";
+  Press(f, w.SaveRecordButton);
+  EXPECT(shown.recorder.offeredNames == std::vector<std::wstring>{L"抽奖记录.txt"});
+  EXPECT(FileBytes(folder / L"记录.txt") == CrLf(record));
+  // Saved: closing need not ask.
+  SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
+  Pump(f);
+  EXPECT(f.PublicDraw() == nullptr);
+  EXPECT(shown.recorder.boxes.empty());
+}
+
+WINDOW_TEST("public draw refusals name the problem and focus its field") {
+  const struct {
+    Parameters parameters;
+    const wchar_t* value;  // none: refused at the announcement
+    const wchar_t* message;
+    HWND PublicWindow::*field;
+  } cases[] = {
+      {{L"", L"30", L"3", L"", L"s"}, nullptr, L"必须输入起始楼层！", &PublicWindow::First},
+      {{L"1", L"3x", L"3", L"", L"s"},
+       nullptr,
+       L"终止楼层必须是 -2147483648 到 2147483647 之间的整数！",
+       &PublicWindow::Last},
+      {{L"31", L"30", L"3", L"", L"s"},
+       nullptr,
+       L"起始楼层不能大于终止楼层！",
+       &PublicWindow::First},
+      {{L"1", L"30", L"0", L"", L"s"}, nullptr, L"抽奖数量至少要有 1 个！", &PublicWindow::Count},
+      {{L"1", L"30", L"3", L"2，x", L"s"},
+       nullptr,
+       L"排除楼层中的“x”无法识别！",
+       &PublicWindow::Exclude},
+      {{L"1", L"30", L"3", L"25-40", L"s"},
+       nullptr,
+       L"排除楼层中的“25-40”不在起止楼层之间！",
+       &PublicWindow::Exclude},
+      {{L"1", L"30", L"3", L"", L" "},
+       nullptr,
+       L"必须写明公开随机值的来源！",
+       &PublicWindow::Source},
+      {{L"-1", L"1", L"4", L"", L"s"},
+       nullptr,
+       L"抽奖数量多于可抽的楼层数（3 个），不能抽奖！",
+       &PublicWindow::Count},
+      {{L"-1", L"1", L"3", L"", L"s"}, L"", L"必须输入公开随机值！", &PublicWindow::Value},
+  };
+  for (const auto& c : cases) {
+    const int failures = FailureCount();
+    Opened opened;
+    auto& [shown, f, w] = opened;
+    Enter(w, c.parameters);
+    Press(f, w.AnnounceButton);
+    if (c.value) {
+      SetWindowTextW(w.Value, c.value);
+      Press(f, w.DrawButton);
+    }
+    EXPECT(shown.recorder.boxes.size() == 1);
+    if (shown.recorder.boxes.size() == 1) {
+      const Box& box = shown.recorder.boxes[0];
+      EXPECT_TEXT(box.text, c.message);
+      EXPECT_TEXT(box.caption, L"错误");
+      EXPECT(box.style == (MB_OK | MB_ICONWARNING));
+      EXPECT(box.owner == w.Handle());
+    }
+    EXPECT(GetFocus() == w.*c.field);
+    // Nothing typed is lost.
+    EXPECT_TEXT(Text(w.Last), c.parameters.last);
+    EXPECT_TEXT(Text(w.Exclude), c.parameters.exclude);
+    EXPECT(LineCount(w.WinnerList) == 0 && Text(w.Record).empty());
+    if (FailureCount() != failures)
+      std::printf("    in the case of \"%s\"\n", Narrow(c.message).c_str());
+  }
+}
+
+WINDOW_TEST("replacements run out; edits drop what no longer holds") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  // Three floors, two winners: one replacement, then no more.
+  Enter(w, {L"-1", L"1", L"2", L"", L"s"});
+  Press(f, w.AnnounceButton);
+  SetWindowTextW(w.Value, L"v");
+  Press(f, w.DrawButton);
+  EXPECT(LineCount(w.WinnerList) == 2);
+  Press(f, w.ReplacementButton);
+  EXPECT(LineCount(w.WinnerList) == 3 && Line(w.WinnerList, 2).starts_with(L"候补楼层："));
+  Press(f, w.ReplacementButton);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (!shown.recorder.boxes.empty())
+    EXPECT_TEXT(shown.recorder.boxes[0].text,
+                L"抽奖数量与候补数量之和多于可抽的楼层数（3 个），不能抽奖！");
+  EXPECT(GetFocus() == w.ReplacementButton);
+  EXPECT(LineCount(w.WinnerList) == 3);
+
+  // A new value drops the draw and keeps the announcement.
+  const std::wstring announcement = Text(w.Announcement);
+  SetWindowTextW(w.Value, L"w");
+  EXPECT(LineCount(w.WinnerList) == 0 && Text(w.Record).empty());
+  EXPECT(Text(w.Announcement) == announcement && IsWindowEnabled(w.DrawButton));
+  for (HWND button : {w.ReplacementButton, w.CopyRecordButton, w.SaveRecordButton})
+    EXPECT(!IsWindowEnabled(button));
+  Press(f, w.DrawButton);
+  EXPECT(LineCount(w.WinnerList) == 2);
+  // A parameter drops both.
+  SetWindowTextW(w.Source, L"t");
+  EXPECT(LineCount(w.WinnerList) == 0 && Text(w.Record).empty() && Text(w.Announcement).empty());
+  EXPECT(!IsWindowEnabled(w.DrawButton) && !IsWindowEnabled(w.CopyPostButton));
+  // Nothing unsaved is left, so closing does not ask.
+  SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
+  Pump(f);
+  EXPECT(f.PublicDraw() == nullptr);
+  EXPECT(shown.recorder.boxes.size() == 1);
+}
+
+WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  DrawExample(f, w);
+  const HWND order[] = {w.First,
+                        w.Last,
+                        w.Count,
+                        w.Exclude,
+                        w.Source,
+                        w.AnnounceButton,
+                        w.Announcement,
+                        w.CopyPostButton,
+                        w.Value,
+                        w.DrawButton,
+                        w.WinnerList,
+                        w.ReplacementButton,
+                        w.Record,
+                        w.CopyRecordButton,
+                        w.SaveRecordButton,
+                        w.VerifyButton,
+                        w.First};
+  SetFocus(w.First);
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    PressKey(f, VK_TAB);
+    if (GetFocus() != order[i]) std::printf("    Tab to control %zu\n", i);
+    EXPECT(GetFocus() == order[i]);
+  }
+  for (std::size_t i = std::size(order) - 1; i-- > 0;) {
+    PressKey(f, VK_TAB, VK_SHIFT);
+    if (GetFocus() != order[i]) std::printf("    Shift+Tab to control %zu\n", i);
+    EXPECT(GetFocus() == order[i]);
+  }
+
+  // An unsaved record: Esc asks, No keeps the window, Yes closes it.
+  shown.recorder.answers = {IDNO, IDYES};
+  SetFocus(w.Value);
+  PressKey(f, VK_ESCAPE);
+  EXPECT(f.PublicDraw() == &w && IsWindowVisible(w.Handle()));
+  EXPECT(LineCount(w.WinnerList) == 3);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (shown.recorder.boxes.size() == 1) {
+    const Box& box = shown.recorder.boxes[0];
+    EXPECT_TEXT(box.text, L"记录尚未保存，确定关闭吗？");
+    EXPECT_TEXT(box.caption, L"确认");
+    EXPECT(box.style == (MB_YESNO | MB_ICONQUESTION));
+    EXPECT(box.owner == w.Handle());
+  }
+  SetFocus(w.WinnerList);
+  PressKey(f, VK_ESCAPE);
+  EXPECT(shown.recorder.boxes.size() == 2);
+  EXPECT(f.PublicDraw() == nullptr);
+}
+
+WINDOW_TEST("closing the main window closes the public draw, asking first") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  DrawExample(f, w);
+  shown.recorder.answers = {IDNO, IDYES};
+  SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+  Pump(f);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  EXPECT(IsWindow(f.Handle()) && f.PublicDraw() == &w && IsWindow(w.Handle()));
+  SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+  Pump(f);
+  EXPECT(shown.recorder.boxes.size() == 2);
+  EXPECT(f.Handle() == nullptr);
+}
+
+struct ProgressSearch {
+  HWND owner;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindProgress(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ProgressSearch*>(data);
+  if (GetWindow(window, GW_OWNER) != search->owner || !IsWindowVisible(window) ||
+      ClassOf(window) != windows_app::kProgressClass)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+WINDOW_TEST("closing either window during a public draw cancels it, then both close") {
+  for (const bool closeMain : {false, true}) {
+    Opened opened({.progressDelay = std::chrono::milliseconds(0)});
+    auto& [shown, f, w] = opened;
+    Enter(w, {L"-2147483648", L"2147483647", L"20000000", L"", L"s"});
+    Press(f, w.AnnounceButton);
+    SetWindowTextW(w.Value, L"v");
+    const HWND window = w.Handle();
+    bool closed = false;
+    WhileRunning([&] { SendMessageW(w.DrawButton, BM_CLICK, 0, 0); },
+                 [&] {
+                   ProgressSearch search{window};
+                   EnumThreadWindows(GetCurrentThreadId(), FindProgress,
+                                     reinterpret_cast<LPARAM>(&search));
+                   if (!search.found) return false;
+                   closed = !IsWindowEnabled(window);
+                   PostMessageW(closeMain ? f.Handle() : window, WM_CLOSE, 0, 0);
+                   return true;
+                 });
+    Pump(f);
+    EXPECT(closed);
+    EXPECT(f.PublicDraw() == nullptr && !IsWindow(window));
+    EXPECT((f.Handle() == nullptr) == closeMain);
+    EXPECT(shown.recorder.boxes.empty());
+  }
+}
+
+WINDOW_TEST("saving fails: an error box names the file, nothing is marked saved") {
+  const TempFolder folder;
+  WriteBytes(folder / L"file", "a file, not a folder");
+  const std::wstring paths[] = {folder / L"missing\\抽奖记录.txt", folder / L"file\\抽奖记录.txt"};
+  for (const std::wstring& path : paths) {
+    Opened opened;
+    auto& [shown, f, w] = opened;
+    DrawExample(f, w);
+    shown.recorder.savePath = path;
+    Press(f, w.SaveRecordButton);
+    EXPECT(shown.recorder.boxes.size() == 1);
+    if (!shown.recorder.boxes.empty()) {
+      const Box& box = shown.recorder.boxes[0];
+      const std::wstring head = L"无法保存“" + path + L"”：";
+      if (!box.text.starts_with(head)) EXPECT_TEXT(box.text, head + L"…");
+      EXPECT(box.text.size() > head.size());
+      EXPECT(box.text.back() != L'\n' && box.text.back() != L'\r');
+      EXPECT_TEXT(box.caption, L"错误");
+      EXPECT(box.style == (MB_OK | MB_ICONERROR));
+      EXPECT(box.owner == w.Handle());
+    }
+    EXPECT(LineCount(w.WinnerList) == 3);
+    // Still unsaved: closing asks.
+    shown.recorder.answers = {IDOK, IDNO};
+    SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
+    Pump(f);
+    EXPECT(shown.recorder.boxes.size() == 2 && f.PublicDraw() == &w);
+  }
+  EXPECT_TEXT(FromUtf8(FileBytes(folder / L"file")), L"a file, not a folder");
+}
+
+WINDOW_TEST("result list saves all its lines or the selected ones") {
+  Shown shown;
+  TForm1& f = *shown.form;
+  const TempFolder folder;
+  const std::wstring path = folder / L"结果.txt";
+  shown.recorder.savePath = path;
+  // Nothing to save yet.
+  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
+  EXPECT(shown.recorder.offeredNames.empty());
+
+  Fill(f, L"1", L"1000", L"20");
+  Click(f);
+  std::string all;
+  for (int row = 0; row < 20; ++row) all += Narrow(Line(f.Memo1, row)) + "\r\n";
+  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
+  EXPECT(shown.recorder.offeredNames == std::vector<std::wstring>{L"抽奖结果.txt"});
+  EXPECT(FileBytes(path) == all);
+
+  // A partial selection is saved alone, over the earlier file.
+  for (const int row : {7, 2}) Select(f.Memo1, row);
+  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
+  EXPECT(FileBytes(path) == Narrow(Line(f.Memo1, 2)) + "\r\n" + Narrow(Line(f.Memo1, 7)) + "\r\n");
+  // All selected is all.
+  SetFocus(f.Memo1);
+  PressKey(f, 'A', VK_CONTROL);
+  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
+  EXPECT(FileBytes(path) == all);
+  EXPECT(shown.recorder.boxes.empty());
+
+  // A failure: the box names the file; the list and the old file stay.
+  const std::wstring missing = folder / L"missing\\结果.txt";
+  shown.recorder.savePath = missing;
+  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (!shown.recorder.boxes.empty()) {
+    const Box& box = shown.recorder.boxes[0];
+    EXPECT(box.text.starts_with(L"无法保存“" + missing + L"”："));
+    EXPECT_TEXT(box.caption, L"错误");
+    EXPECT(box.style == (MB_OK | MB_ICONERROR));
+    EXPECT(box.owner == f.Handle());
+  }
+  EXPECT(LineCount(f.Memo1) == 20 && FileBytes(path) == all);
+}
+
+struct SeenVerification {
+  HWND dialog = nullptr;
+  bool ownerDisabled = false;
+  std::wstring report;
+};
+
+// The verification dialog over `w`, as its user goes through it: `fill`
+// puts a record in, then 验证 is clicked when `verify`, then 关闭.
+SeenVerification Verification(TForm1& f, PublicWindow& w, const std::function<void(HWND)>& fill,
+                              bool verify) {
+  SeenVerification seen;
+  HWND& dialog = seen.dialog;
+  std::wstring& report = seen.report;
+  int step = 0;
+  int polls = 0;
+  WhileRunning([&] { SendMessageW(w.VerifyButton, BM_CLICK, 0, 0); },
+               [&] {
+                 ++polls;
+                 if (step == 0) {
+                   dialog = FindWindowW(windows_app::kVerifyClass, nullptr);
+                   if (!dialog) return false;
+                   seen.ownerDisabled = !IsWindowEnabled(w.Handle());
+                   fill(dialog);
+                   if (verify)
+                     PostMessageW(GetDlgItem(dialog, windows_app::kVerifyRunId), BM_CLICK, 0, 0);
+                   step = 1;
+                   return false;
+                 }
+                 report = Text(GetDlgItem(dialog, windows_app::kVerifyReportId));
+                 // A guard against a dialog that never reports: the test fails, not hangs.
+                 if (verify && report.empty() && polls < 1000) return false;
+                 PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+                 return true;
+               });
+  Pump(f);
+  return seen;
+}
+
+WINDOW_TEST("verification of pasted and opened records") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  const std::wstring valid = L"记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。";
+  std::string tampered(testing::kExclusionsRecord);
+  tampered.replace(tampered.find("4, 10, 13"), 9, "4, 10, 14");
+
+  const auto paste = [](std::string_view record) {
+    return [text = CrLf(FromUtf8(record))](HWND dialog) {
+      SetWindowTextW(GetDlgItem(dialog, windows_app::kVerifyRecordId), text.c_str());
+    };
+  };
+  const SeenVerification seen = Verification(f, w, paste(testing::kExclusionsRecord), true);
+  EXPECT_TEXT(seen.report, valid);
+  EXPECT(seen.ownerDisabled);
+  EXPECT(IsWindowEnabled(w.Handle()) && !IsWindow(seen.dialog));
+  const std::wstring report = Verification(f, w, paste(tampered), true).report;
+  EXPECT(report.starts_with(L"记录未通过验证：") && report.find(L"\r\n") != std::wstring::npos);
+  EXPECT(report.find(L'\n') == report.find(L"\r\n") + 1);
+
+  // From files: a record saved with CR LF, a file not UTF-8, one missing.
+  const TempFolder folder;
+  const auto open = [](HWND dialog) {
+    PostMessageW(GetDlgItem(dialog, windows_app::kVerifyOpenId), BM_CLICK, 0, 0);
+  };
+  WriteBytes(folder / L"record.txt", CrLf(testing::kFullRangeRecord));
+  shown.recorder.openPath = folder / L"record.txt";
+  EXPECT_TEXT(Verification(f, w, open, true).report, valid);
+  WriteBytes(folder / L"latin1.txt", "first: \xB9\n");
+  shown.recorder.openPath = folder / L"latin1.txt";
+  const HWND notText = Verification(f, w, open, false).dialog;
+  shown.recorder.openPath = folder / L"missing.txt";
+  const HWND missing = Verification(f, w, open, false).dialog;
+  EXPECT(shown.recorder.boxes.size() == 2);
+  if (shown.recorder.boxes.size() == 2) {
+    EXPECT_TEXT(shown.recorder.boxes[0].text, L"这个文件不是 UTF-8 文本，不像抽奖记录。");
+    EXPECT(
+        shown.recorder.boxes[1].text.starts_with(L"无法打开“" + folder / L"missing.txt" + L"”："));
+    EXPECT(shown.recorder.boxes[1].style == (MB_OK | MB_ICONERROR));
+    EXPECT(shown.recorder.boxes[0].owner == notText && shown.recorder.boxes[1].owner == missing);
+    for (const Box& box : shown.recorder.boxes) EXPECT_TEXT(box.caption, L"错误");
+  }
+}
+
+}  // namespace
+}  // namespace floordraw::windows_tests
