@@ -199,9 +199,9 @@ class Reporter {
 // `out`. The positions a batch swaps with depend only on the random numbers,
 // so they are fetched together instead of one cache miss at a time.
 template <class Below, class Slot>
-bool Shuffle(Below& below, std::uint64_t size, std::uint32_t steps, Slot slot, std::uint32_t start,
+bool Shuffle(Below& below, std::size_t size, std::uint32_t steps, Slot slot, std::uint32_t start,
              std::uint32_t* out, Reporter& report) {
-  std::uint64_t picks[kBatch];
+  std::size_t picks[kBatch];
   for (std::uint32_t i = 0; i < steps;) {
     const std::uint32_t n = std::min(steps - i, kBatch);
     for (std::uint32_t b = 0; b < n; ++b) {
@@ -227,13 +227,14 @@ bool Shuffle(Below& below, std::uint64_t size, std::uint32_t steps, Slot slot, s
 template <class Below>
 bool ShuffleInPlace(Below& below, const DrawPlan& plan, std::uint32_t* out, Reporter& report) {
   const auto wanted = static_cast<std::uint32_t>(plan.count);
-  const std::uint64_t rest = plan.total - wanted;
-  const auto tail = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(rest));
+  const auto total = static_cast<std::size_t>(plan.total);
+  const std::size_t rest = total - wanted;
+  const auto tail = std::make_unique_for_overwrite<std::uint32_t[]>(rest);
   for (std::uint32_t i = 0; i < wanted; ++i) out[i] = i;
-  for (std::uint64_t t = 0; t < rest; ++t) tail[t] = static_cast<std::uint32_t>(wanted + t);
+  for (std::size_t t = 0; t < rest; ++t) tail[t] = static_cast<std::uint32_t>(wanted + t);
   return Shuffle(
-      below, plan.total, wanted,
-      [&](std::uint64_t j) -> std::uint32_t& { return j < wanted ? out[j] : tail[j - wanted]; },
+      below, total, wanted,
+      [&](std::size_t j) -> std::uint32_t& { return j < wanted ? out[j] : tail[j - wanted]; },
       static_cast<std::uint32_t>(plan.start), out, report);
 }
 
@@ -246,20 +247,20 @@ bool ShuffleInPlace(Below& below, const DrawPlan& plan, std::uint32_t* out, Repo
 template <class Below>
 bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Reporter& report) {
   const auto wanted = static_cast<std::uint32_t>(plan.count);
-  const std::uint64_t total = plan.total;
-  const auto bucketOf =
-      std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(total + 3));
-  std::array<std::uint64_t, kBuckets> size{};
+  // A shuffled range has at most twice the winners' floors: it fits a size_t.
+  const auto total = static_cast<std::size_t>(plan.total);
+  const auto bucketOf = std::make_unique_for_overwrite<std::uint8_t[]>(total + 3);
+  std::array<std::size_t, kBuckets> size{};
   // Four buckets from each 32-bit number.
-  for (std::uint64_t x = 0; x < total; x += 4) {
+  for (std::size_t x = 0; x < total; x += 4) {
     const std::uint32_t word = below(std::uint64_t{1} << 32);
     for (int i = 0; i < 4; ++i) bucketOf[x + i] = static_cast<std::uint8_t>(word >> (8 * i));
     if (x % (kReportEvery * 64) == 0 && !report.Advance(0)) return false;
   }
-  for (std::uint64_t x = 0; x < total; ++x) ++size[bucketOf[x]];
+  for (std::size_t x = 0; x < total; ++x) ++size[bucketOf[x]];
 
-  std::array<std::uint64_t, kBuckets> first{};
-  std::uint64_t at = 0;
+  std::array<std::size_t, kBuckets> first{};
+  std::size_t at = 0;
   std::size_t straddling = kBuckets;
   for (std::size_t b = 0; b < kBuckets; ++b) {
     first[b] = at;
@@ -269,14 +270,14 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
   std::vector<std::uint32_t> aside(straddling < kBuckets ? size[straddling] : 0);
   // Fresh pages are given far faster in order than scattered over 256 places.
   std::fill_n(out, wanted, 0u);
-  std::array<std::uint64_t, kBuckets> next = first;
+  std::array<std::size_t, kBuckets> next = first;
   // Offsets gathered a cache line at a time per bucket, so the 256 places
   // being written cost one memory access per line, not per offset.
   constexpr std::uint32_t kLine = 16;
   alignas(64) std::uint32_t lines[kBuckets][kLine];
   std::array<std::uint32_t, kBuckets> held{};
   const auto flush = [&](std::size_t b, std::uint32_t n) {
-    std::uint64_t p = next[b];
+    std::size_t p = next[b];
     next[b] += n;
     if (p + n <= wanted) {
       std::copy_n(lines[b], n, out + p);
@@ -290,7 +291,7 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
       }
     }
   };
-  for (std::uint64_t x = 0; x < total; ++x) {
+  for (std::size_t x = 0; x < total; ++x) {
     const std::uint8_t b = bucketOf[x];
     lines[b][held[b]] = static_cast<std::uint32_t>(x);
     if (++held[b] == kLine) {
@@ -304,17 +305,18 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
   const auto start = static_cast<std::uint32_t>(plan.start);
   for (std::size_t b = 0; b < kBuckets && first[b] < wanted; ++b) {
     std::uint32_t* const placed = out + first[b];
-    const auto steps = static_cast<std::uint32_t>(std::min(size[b], wanted - first[b]));
+    const auto steps =
+        static_cast<std::uint32_t>(std::min<std::size_t>(size[b], wanted - first[b]));
     if (b == straddling) {
       std::copy_n(placed, steps, aside.begin());
       if (!Shuffle(
-              below, size[b], steps, [&](std::uint64_t j) -> std::uint32_t& { return aside[j]; },
+              below, size[b], steps, [&](std::size_t j) -> std::uint32_t& { return aside[j]; },
               start, placed, report)) {
         return false;
       }
     } else if (!Shuffle(
                    below, size[b], steps,
-                   [placed](std::uint64_t j) -> std::uint32_t& { return placed[j]; }, start, placed,
+                   [placed](std::size_t j) -> std::uint32_t& { return placed[j]; }, start, placed,
                    report)) {
       return false;
     }
