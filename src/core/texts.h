@@ -103,6 +103,7 @@ inline constexpr std::u16string_view kVerifyHint =
     u"把抽奖记录粘贴到下面，或从文件打开，然后点“验证”。";
 inline constexpr std::u16string_view kOpenRecordButton = u"打开文件…";
 inline constexpr std::u16string_view kVerifyRunButton = u"验证";
+inline constexpr std::u16string_view kVerifyReportLabel = u"验证结果：";
 inline constexpr std::u16string_view kCloseButton = u"关闭";
 inline constexpr std::u16string_view kUnsavedClose = u"记录尚未保存，确定关闭吗？";
 inline constexpr std::u16string_view kQuestionCaption = u"确认";

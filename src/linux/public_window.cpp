@@ -1,0 +1,338 @@
+#include "public_window.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <limits>
+#include <utility>
+
+#include "core/texts.h"
+#include "core/utf.h"
+#include "error_box.h"
+#include "platform/sha256.h"
+#include "progress_dialog.h"
+#include "qt_text.h"
+
+namespace floordraw::linux_app {
+
+namespace {
+
+QLineEdit* Field(QFormLayout* form, std::u16string_view label, std::u16string_view hint = {}) {
+  auto* edit = new QLineEdit;
+  // Qt would cut a long paste at 32767 characters.
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setPlaceholderText(ToQString(hint));
+  edit->setAccessibleName(ToQString(label));
+  form->addRow(ToQString(label), edit);
+  return edit;
+}
+
+QPushButton* Button(QBoxLayout* row, std::u16string_view text) {
+  auto* button = new QPushButton(ToQString(text));
+  button->setAccessibleName(button->text());
+  // Enter clicks the button only while it has the focus, as Space does.
+  button->setAutoDefault(true);
+  row->addWidget(button);
+  return button;
+}
+
+QPlainTextEdit* ReadOnlyText(QBoxLayout* column, std::u16string_view label) {
+  column->addWidget(new QLabel(ToQString(label)));
+  auto* text = new QPlainTextEdit;
+  text->setReadOnly(true);
+  text->setAccessibleName(ToQString(label));
+  column->addWidget(text);
+  return text;
+}
+
+void ShowWarning(QWidget* owner, std::u16string_view text) {
+  QMessageBox box(QMessageBox::Warning, ToQString(texts::kRefusalCaption), ToQString(text),
+                  QMessageBox::Ok, owner);
+  box.exec();
+}
+
+}  // namespace
+
+VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
+                           OpenFileNameFunction openFileName)
+    : QDialog(parent), session_(session), openFileName_(std::move(openFileName)) {
+  setWindowTitle(ToQString(texts::kStepVerify));
+  auto* column = new QVBoxLayout(this);
+  hint = new QLabel(ToQString(texts::kVerifyHint));
+  hint->setWordWrap(true);
+  column->addWidget(hint);
+  recordEdit = new QPlainTextEdit;
+  recordEdit->setAccessibleName(ToQString(texts::kRecordLabel));
+  recordEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  column->addWidget(recordEdit, 3);
+  auto* buttons = new QHBoxLayout;
+  openButton = Button(buttons, texts::kOpenRecordButton);
+  verifyButton = Button(buttons, texts::kVerifyRunButton);
+  buttons->addStretch();
+  column->addLayout(buttons);
+  reportView = ReadOnlyText(column, texts::kVerifyReportLabel);
+  reportLabel = qobject_cast<QLabel*>(column->itemAt(column->count() - 2)->widget());
+  auto* closeRow = new QHBoxLayout;
+  closeRow->addStretch();
+  closeButton = Button(closeRow, texts::kCloseButton);
+  column->addLayout(closeRow);
+  resize(620, 480);
+
+  connect(openButton, &QPushButton::clicked, this, &VerifyDialog::OpenFile);
+  connect(verifyButton, &QPushButton::clicked, this, &VerifyDialog::VerifyRecord);
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(recordEdit, &QPlainTextEdit::textChanged, this, [this] {
+    if (!showingFile_) opened_.reset();
+  });
+  recordEdit->setFocus();
+}
+
+void VerifyDialog::OpenFile() {
+  RunHandler([this] {
+    const QString path = openFileName_(this);
+    if (path.isEmpty()) return;
+    auto bytes = LoadTextFile(this, path);
+    if (!bytes) return;
+    if (!IsUtf8(*bytes)) {
+      ShowWarning(this, texts::kRecordNotText);
+      return;
+    }
+    showingFile_ = true;
+    const auto shown = qScopeGuard([this] { showingFile_ = false; });
+    // A record of millions of floors is verified whole but shown cut short.
+    recordEdit->setPlainText(ToQString(PreviewText(FromUtf8(*bytes))));
+    reportView->clear();
+    opened_ = std::move(bytes);
+  });
+}
+
+void VerifyDialog::VerifyRecord() {
+  RunHandler([this] {
+    const std::string record =
+        opened_ ? *opened_ : recordEdit->toPlainText().toUtf8().toStdString();
+    const auto report = session_.Verify(record);
+    if (report) reportView->setPlainText(ToQString(PreviewText(*report)));
+  });
+}
+
+void VerifyDialog::reject() {
+  session_.Cancel();
+  QDialog::reject();
+}
+
+PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDrawPrefill& prefill)
+    : QWidget(nullptr, Qt::Window),
+      seams_(seams),
+      session_(*this, {seams.services, platform::Sha256}) {
+  setWindowTitle(ToQString(texts::kPublicDrawCaption));
+  auto* column = new QVBoxLayout(this);
+  auto* steps = new QHBoxLayout;
+  column->addLayout(steps, 1);
+
+  auto* announce = new QGroupBox(ToQString(texts::kStepAnnounce));
+  auto* announceColumn = new QVBoxLayout(announce);
+  auto* announceForm = new QFormLayout;
+  firstEdit = Field(announceForm, texts::kStartFloorLabel);
+  lastEdit = Field(announceForm, texts::kEndFloorLabel);
+  countEdit = Field(announceForm, texts::kDrawCountLabel);
+  excludeEdit = Field(announceForm, texts::kExcludeLabel, texts::kExcludeHint);
+  sourceEdit = Field(announceForm, texts::kSourceLabel, texts::kSourceHint);
+  announceColumn->addLayout(announceForm);
+  auto* announceButtons = new QHBoxLayout;
+  announceButton = Button(announceButtons, texts::kAnnounceButton);
+  copyPostButton = Button(announceButtons, texts::kCopyPostButton);
+  announceButtons->addStretch();
+  announceColumn->addLayout(announceButtons);
+  announcementView = ReadOnlyText(announceColumn, texts::kAnnouncementLabel);
+  steps->addWidget(announce, 1);
+
+  auto* draw = new QGroupBox(ToQString(texts::kStepDraw));
+  auto* drawColumn = new QVBoxLayout(draw);
+  auto* drawForm = new QFormLayout;
+  valueEdit = Field(drawForm, texts::kValueLabel);
+  drawColumn->addLayout(drawForm);
+  auto* drawButtons = new QHBoxLayout;
+  drawButton = Button(drawButtons, texts::kDrawButton);
+  replacementButton = Button(drawButtons, texts::kReplacementButton);
+  copyRecordButton = Button(drawButtons, texts::kCopyRecordButton);
+  saveRecordButton = Button(drawButtons, texts::kSaveRecordButton);
+  drawButtons->addStretch();
+  drawColumn->addLayout(drawButtons);
+  drawColumn->addWidget(new QLabel(ToQString(texts::kResultsLabel)));
+  winnersList = new ResultList(draw);
+  winnersList->setAccessibleName(ToQString(texts::kResultsLabel));
+  drawColumn->addWidget(winnersList, 1);
+  recordView = ReadOnlyText(drawColumn, texts::kRecordLabel);
+  drawColumn->setStretchFactor(recordView, 1);
+  steps->addWidget(draw, 1);
+
+  auto* verify = new QGroupBox(ToQString(texts::kStepVerify));
+  auto* verifyRow = new QHBoxLayout(verify);
+  verifyButton = Button(verifyRow, texts::kVerifyButton);
+  verifyRow->addStretch();
+  column->addWidget(verify);
+
+  session_.SetResultCapacity({ResultList::kBytesPerLine, winnersList->MaxLines()});
+  resize(860, 600);
+
+  const QList<QWidget*> order = {
+      firstEdit,        lastEdit,       countEdit,         excludeEdit,
+      sourceEdit,       announceButton, copyPostButton,    announcementView,
+      valueEdit,        drawButton,     replacementButton, copyRecordButton,
+      saveRecordButton, winnersList,    recordView,        verifyButton};
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+  const std::pair<QLineEdit*, PublicField> fields[] = {
+      {firstEdit, PublicField::First},   {lastEdit, PublicField::Last},
+      {countEdit, PublicField::Count},   {excludeEdit, PublicField::Exclude},
+      {sourceEdit, PublicField::Source}, {valueEdit, PublicField::Value}};
+  for (const auto& [edit, field] : fields) {
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, field] { RunHandler([&] { session_.FieldEdited(field); }); });
+    connect(edit, &QLineEdit::returnPressed, this,
+            field == PublicField::Value ? &PublicDrawWindow::DrawClick
+                                        : &PublicDrawWindow::AnnounceClick);
+  }
+  connect(announceButton, &QPushButton::clicked, this, &PublicDrawWindow::AnnounceClick);
+  connect(copyPostButton, &QPushButton::clicked, this, &PublicDrawWindow::CopyPostClick);
+  connect(drawButton, &QPushButton::clicked, this, &PublicDrawWindow::DrawClick);
+  connect(replacementButton, &QPushButton::clicked, this, &PublicDrawWindow::ReplacementClick);
+  connect(copyRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::CopyRecordClick);
+  connect(saveRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::SaveRecordClick);
+  connect(verifyButton, &QPushButton::clicked, this, &PublicDrawWindow::VerifyClick);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
+
+  if (prefill.first) firstEdit->setText(ToQString(*prefill.first));
+  if (prefill.last) lastEdit->setText(ToQString(*prefill.last));
+  if (prefill.count) countEdit->setText(ToQString(*prefill.count));
+  Changed();
+  firstEdit->setFocus();
+}
+
+void PublicDrawWindow::AnnounceClick() {
+  RunHandler([this] { session_.Announce(); });
+}
+
+void PublicDrawWindow::CopyPostClick() {
+  RunHandler([this] {
+    if (session_.Announced()) {
+      QApplication::clipboard()->setText(QString::fromStdString(session_.AnnouncementPost()));
+    }
+  });
+}
+
+void PublicDrawWindow::DrawClick() {
+  RunHandler([this] { session_.Draw(); });
+}
+
+void PublicDrawWindow::ReplacementClick() {
+  RunHandler([this] { session_.AddReplacement(); });
+}
+
+void PublicDrawWindow::CopyRecordClick() {
+  RunHandler([this] {
+    if (session_.Drawn()) {
+      QApplication::clipboard()->setText(
+          QString::fromStdString(session_.RecordWithLineEnds(kFileLineEnd)));
+    }
+  });
+}
+
+void PublicDrawWindow::SaveRecordClick() {
+  RunHandler([this] {
+    if (!session_.Drawn()) return;
+    const QString path = seams_.saveFileName(this, ToQString(texts::kRecordFileName));
+    if (path.isEmpty()) return;
+    if (SaveTextFile(this, path, session_.RecordWithLineEnds(kFileLineEnd))) {
+      session_.RecordSaved();
+    }
+  });
+}
+
+void PublicDrawWindow::VerifyClick() {
+  RunHandler([this] {
+    VerifyDialog dialog(this, session_, seams_.openFileName);
+    verifyDialog_ = &dialog;
+    const auto closed = qScopeGuard([this] { verifyDialog_ = nullptr; });
+    dialog.exec();
+  });
+}
+
+void PublicDrawWindow::closeEvent(QCloseEvent* event) {
+  if (session_.AskBeforeClosing()) {
+    QMessageBox box(QMessageBox::Question, ToQString(texts::kQuestionCaption),
+                    ToQString(texts::kUnsavedClose), QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes) {
+      event->ignore();
+      return;
+    }
+  }
+  session_.Cancel();
+  QWidget::closeEvent(event);
+}
+
+std::u16string PublicDrawWindow::ReadField(PublicField field) {
+  const auto* edit = qobject_cast<const QLineEdit*>(FieldWidget(field));
+  return edit ? ToU16(edit->text()) : std::u16string();
+}
+
+QWidget* PublicDrawWindow::FieldWidget(PublicField field) const {
+  switch (field) {
+    case PublicField::First:
+      return firstEdit;
+    case PublicField::Last:
+      return lastEdit;
+    case PublicField::Count:
+      return countEdit;
+    case PublicField::Exclude:
+      return excludeEdit;
+    case PublicField::Source:
+      return sourceEdit;
+    case PublicField::Value:
+      return valueEdit;
+    case PublicField::Replacements:
+      break;
+  }
+  return replacementButton;
+}
+
+void PublicDrawWindow::ShowRefusal(const Refusal& refusal) {
+  ShowWarning(this, refusal.message);
+  FieldWidget(refusal.field)->setFocus();
+}
+
+void PublicDrawWindow::RunDrawJob(DrawJob& job) {
+  if (verifyDialog_) {
+    WaitForDrawJob(verifyDialog_,
+                   {verifyDialog_->recordEdit, verifyDialog_->openButton,
+                    verifyDialog_->verifyButton, verifyDialog_->closeButton},
+                   seams_.progressDelay, job);
+    return;
+  }
+  WaitForDrawJob(this,
+                 {firstEdit, lastEdit, countEdit, excludeEdit, sourceEdit, announceButton,
+                  copyPostButton, valueEdit, drawButton, replacementButton, copyRecordButton,
+                  saveRecordButton, winnersList, verifyButton},
+                 seams_.progressDelay, job);
+}
+
+void PublicDrawWindow::Changed() {
+  announcementView->setPlainText(QString::fromStdString(session_.AnnouncementText()));
+  copyPostButton->setEnabled(session_.Announced());
+  drawButton->setEnabled(session_.Announced());
+  winnersList->Show(session_.Floors(), session_.WinnerCount());
+  recordView->setPlainText(ToQString(PreviewText(FromUtf8(session_.Record()))));
+  for (QWidget* button : {replacementButton, copyRecordButton, saveRecordButton}) {
+    button->setEnabled(session_.Drawn());
+  }
+}
+
+}  // namespace floordraw::linux_app
