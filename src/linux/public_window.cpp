@@ -306,6 +306,8 @@ QWidget* PublicDrawWindow::FieldWidget(PublicField field) const {
 
 void PublicDrawWindow::ShowRefusal(const Refusal& refusal) {
   ShowWarning(this, refusal.message);
+  // Not every window system hands the activation back once the box is gone.
+  activateWindow();
   FieldWidget(refusal.field)->setFocus();
 }
 
