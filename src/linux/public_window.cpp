@@ -46,6 +46,8 @@ QPlainTextEdit* ReadOnlyText(QBoxLayout* column, std::u16string_view label) {
   column->addWidget(new QLabel(ToQString(label)));
   auto* text = new QPlainTextEdit;
   text->setReadOnly(true);
+  // A record's lines are its fields: kept whole, one to a line.
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
   text->setAccessibleName(ToQString(label));
   column->addWidget(text);
   return text;
@@ -82,7 +84,7 @@ VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
   closeRow->addStretch();
   closeButton = Button(closeRow, texts::kCloseButton);
   column->addLayout(closeRow);
-  resize(620, 480);
+  resize(720, 520);
 
   connect(openButton, &QPushButton::clicked, this, &VerifyDialog::OpenFile);
   connect(verifyButton, &QPushButton::clicked, this, &VerifyDialog::VerifyRecord);
@@ -179,7 +181,7 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   column->addWidget(verify);
 
   session_.SetResultCapacity({ResultList::kBytesPerLine, winnersList->MaxLines()});
-  resize(860, 600);
+  resize(1200, 640);
 
   const QList<QWidget*> order = {
       firstEdit,        lastEdit,       countEdit,         excludeEdit,
