@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <array>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
@@ -42,6 +44,17 @@ QPushButton* Button(QBoxLayout* row, std::u16string_view text) {
   return button;
 }
 
+// A row of buttons, from the left, at the foot of the column.
+QList<QPushButton*> ButtonRow(QBoxLayout* column,
+                              std::initializer_list<std::u16string_view> texts) {
+  auto* row = new QHBoxLayout;
+  QList<QPushButton*> buttons;
+  for (const std::u16string_view text : texts) buttons << Button(row, text);
+  row->addStretch();
+  column->addLayout(row);
+  return buttons;
+}
+
 QPlainTextEdit* ReadOnlyText(QBoxLayout* column, std::u16string_view label) {
   column->addWidget(new QLabel(ToQString(label)));
   auto* text = new QPlainTextEdit;
@@ -73,13 +86,10 @@ VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
   recordEdit->setAccessibleName(ToQString(texts::kRecordLabel));
   recordEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
   column->addWidget(recordEdit, 3);
-  auto* buttons = new QHBoxLayout;
-  openButton = Button(buttons, texts::kOpenRecordButton);
-  verifyButton = Button(buttons, texts::kVerifyRunButton);
-  buttons->addStretch();
-  column->addLayout(buttons);
+  const auto buttons = ButtonRow(column, {texts::kOpenRecordButton, texts::kVerifyRunButton});
+  openButton = buttons[0];
+  verifyButton = buttons[1];
   reportView = ReadOnlyText(column, texts::kVerifyReportLabel);
-  reportLabel = qobject_cast<QLabel*>(column->itemAt(column->count() - 2)->widget());
   auto* closeRow = new QHBoxLayout;
   closeRow->addStretch();
   closeButton = Button(closeRow, texts::kCloseButton);
@@ -146,11 +156,10 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   excludeEdit = Field(announceForm, texts::kExcludeLabel, texts::kExcludeHint);
   sourceEdit = Field(announceForm, texts::kSourceLabel, texts::kSourceHint);
   announceColumn->addLayout(announceForm);
-  auto* announceButtons = new QHBoxLayout;
-  announceButton = Button(announceButtons, texts::kAnnounceButton);
-  copyPostButton = Button(announceButtons, texts::kCopyPostButton);
-  announceButtons->addStretch();
-  announceColumn->addLayout(announceButtons);
+  const auto announceButtons =
+      ButtonRow(announceColumn, {texts::kAnnounceButton, texts::kCopyPostButton});
+  announceButton = announceButtons[0];
+  copyPostButton = announceButtons[1];
   announcementView = ReadOnlyText(announceColumn, texts::kAnnouncementLabel);
   steps->addWidget(announce, 1);
 
@@ -159,13 +168,13 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   auto* drawForm = new QFormLayout;
   valueEdit = Field(drawForm, texts::kValueLabel);
   drawColumn->addLayout(drawForm);
-  auto* drawButtons = new QHBoxLayout;
-  drawButton = Button(drawButtons, texts::kDrawButton);
-  replacementButton = Button(drawButtons, texts::kReplacementButton);
-  copyRecordButton = Button(drawButtons, texts::kCopyRecordButton);
-  saveRecordButton = Button(drawButtons, texts::kSaveRecordButton);
-  drawButtons->addStretch();
-  drawColumn->addLayout(drawButtons);
+  const auto drawButtons =
+      ButtonRow(drawColumn, {texts::kDrawButton, texts::kReplacementButton,
+                             texts::kCopyRecordButton, texts::kSaveRecordButton});
+  drawButton = drawButtons[0];
+  replacementButton = drawButtons[1];
+  copyRecordButton = drawButtons[2];
+  saveRecordButton = drawButtons[3];
   drawColumn->addWidget(new QLabel(ToQString(texts::kResultsLabel)));
   winnersList = new ResultList(draw);
   winnersList->setAccessibleName(ToQString(texts::kResultsLabel));
@@ -175,9 +184,7 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   steps->addWidget(draw, 1);
 
   auto* verify = new QGroupBox(ToQString(texts::kStepVerify));
-  auto* verifyRow = new QHBoxLayout(verify);
-  verifyButton = Button(verifyRow, texts::kVerifyButton);
-  verifyRow->addStretch();
+  verifyButton = ButtonRow(new QVBoxLayout(verify), {texts::kVerifyButton})[0];
   column->addWidget(verify);
 
   session_.SetResultCapacity({ResultList::kBytesPerLine, winnersList->MaxLines()});
@@ -190,11 +197,7 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
       saveRecordButton, winnersList,    recordView,        verifyButton};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
-  const std::pair<QLineEdit*, PublicField> fields[] = {
-      {firstEdit, PublicField::First},   {lastEdit, PublicField::Last},
-      {countEdit, PublicField::Count},   {excludeEdit, PublicField::Exclude},
-      {sourceEdit, PublicField::Source}, {valueEdit, PublicField::Value}};
-  for (const auto& [edit, field] : fields) {
+  for (const auto& [edit, field] : Fields()) {
     connect(edit, &QLineEdit::textEdited, this,
             [this, field] { RunHandler([&] { session_.FieldEdited(field); }); });
     connect(edit, &QLineEdit::returnPressed, this,
@@ -286,24 +289,20 @@ std::u16string PublicDrawWindow::ReadField(PublicField field) {
   return edit ? ToU16(edit->text()) : std::u16string();
 }
 
+std::array<std::pair<QLineEdit*, PublicField>, 6> PublicDrawWindow::Fields() const {
+  return {{{firstEdit, PublicField::First},
+           {lastEdit, PublicField::Last},
+           {countEdit, PublicField::Count},
+           {excludeEdit, PublicField::Exclude},
+           {sourceEdit, PublicField::Source},
+           {valueEdit, PublicField::Value}}};
+}
+
 QWidget* PublicDrawWindow::FieldWidget(PublicField field) const {
-  switch (field) {
-    case PublicField::First:
-      return firstEdit;
-    case PublicField::Last:
-      return lastEdit;
-    case PublicField::Count:
-      return countEdit;
-    case PublicField::Exclude:
-      return excludeEdit;
-    case PublicField::Source:
-      return sourceEdit;
-    case PublicField::Value:
-      return valueEdit;
-    case PublicField::Replacements:
-      break;
+  for (const auto& [edit, shown] : Fields()) {
+    if (shown == field) return edit;
   }
-  return replacementButton;
+  return replacementButton;  // the field of too many replacements
 }
 
 void PublicDrawWindow::ShowRefusal(const Refusal& refusal) {

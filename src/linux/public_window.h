@@ -10,9 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/public_session.h"
 #include "platform/services.h"
@@ -44,7 +46,6 @@ class VerifyDialog final : public QDialog {
   QPlainTextEdit* recordEdit;
   QPushButton* openButton;
   QPushButton* verifyButton;
-  QLabel* reportLabel;
   QPlainTextEdit* reportView;
   QPushButton* closeButton;
 
@@ -112,6 +113,8 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   void RunDrawJob(DrawJob& job) override;
   void Changed() override;
 
+  // The fields the session reads, each with its edit.
+  std::array<std::pair<QLineEdit*, PublicField>, 6> Fields() const;
   QWidget* FieldWidget(PublicField field) const;
 
   PublicDrawSeams seams_;

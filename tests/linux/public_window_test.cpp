@@ -22,6 +22,7 @@
 #include "linux/main_window.h"
 #include "linux/public_window.h"
 #include "linux/qt_text.h"
+#include "message_box.h"
 #include "platform/sha256.h"
 #include "public_draw_examples.h"
 
@@ -29,34 +30,10 @@ using floordraw::linux_app::PublicDrawSeams;
 using floordraw::linux_app::PublicDrawWindow;
 using floordraw::linux_app::ToQString;
 using floordraw::linux_app::VerifyDialog;
+using floordraw::testing::AnswerBox;
+using floordraw::testing::Box;
 
 namespace {
-
-struct Box {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Runs the action and answers the first message box it opens with `answer`,
-// recording the box. Assertions come after the box is gone: a failure inside
-// its loop would hang.
-std::optional<Box> AnswerBox(const std::function<void()>& action,
-                             QMessageBox::StandardButton answer = QMessageBox::Ok) {
-  std::optional<Box> seen;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || seen) return;
-    seen = Box{box->windowTitle(), box->text(), box->icon()};
-    box->button(answer)->click();
-  });
-  poll.start();
-  action();
-  poll.stop();
-  return seen;
-}
 
 // Clicks the button and, once the verification dialog is up, runs `inside`
 // on it, then closes it.
