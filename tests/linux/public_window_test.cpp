@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +93,7 @@ class PublicWindowTest : public QObject {
 
  private:
   std::unique_ptr<PublicDrawWindow> window;
+  std::unique_ptr<floordraw::linux_app::TForm1> form;
   QString savePath;  // what the save dialog answers
   QString openPath;  // what the open dialog answers
 
@@ -110,6 +113,20 @@ class PublicWindowTest : public QObject {
     Type(window->sourceEdit, kSource);
     QTest::mouseClick(window->announceButton, Qt::LeftButton);
   }
+  bool ShowMainWindow() {
+    floordraw::linux_app::TForm1Seams seams;
+    seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
+    seams.saveFileName = [this](QWidget*, const QString&) { return savePath; };
+    form = std::make_unique<floordraw::linux_app::TForm1>(seams);
+    form->show();
+    return QTest::qWaitForWindowActive(form.get());
+  }
+  void Draw(const QString& start, const QString& end, const QString& count) {
+    form->Edit1->setText(start);
+    form->Edit2->setText(end);
+    form->Edit3->setText(count);
+    form->Button1->click();
+  }
   void AnnounceAndDraw() {
     Announce();
     Type(window->valueEdit, kValue);
@@ -128,6 +145,7 @@ class PublicWindowTest : public QObject {
     // Nothing to ask about when the test is done with it.
     if (window && window->Session().AskBeforeClosing()) window->hide();
     window.reset();
+    form.reset();
   }
 
   void opensOnTheFirstStepWithLaterStepsShut() {
@@ -264,6 +282,57 @@ class PublicWindowTest : public QObject {
     QVERIFY(!window->drawButton->isEnabled() && !window->copyPostButton->isEnabled());
   }
 
+  void longDrawShowsProgressAndStopsOnCancelOrClose_data() {
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("window closed") << true;
+  }
+  void longDrawShowsProgressAndStopsOnCancelOrClose() {
+    QFETCH(bool, closeWindow);
+    PublicDrawSeams seams = Seams();
+    seams.progressDelay = std::chrono::milliseconds(0);
+    window = std::make_unique<PublicDrawWindow>(seams);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->firstEdit->setText("0");
+    window->lastEdit->setText("2147483647");
+    window->countEdit->setText("20000000");
+    window->sourceEdit->setText(kSource);
+    window->announceButton->click();
+    window->valueEdit->setText(kValue);
+    QString caption;
+    bool fieldsShut = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible() || dialog->value() < 1) return;
+      poll.stop();
+      caption = dialog->windowTitle();
+      fieldsShut = !window->valueEdit->isEnabled() && !window->drawButton->isEnabled();
+      if (closeWindow) {
+        window->close();
+      } else {
+        dialog->findChild<QPushButton*>()->click();
+      }
+    });
+    poll.start();
+    window->drawButton->click();
+    poll.stop();
+    QCOMPARE(caption, QStringLiteral("正在抽奖"));
+    QVERIFY(fieldsShut);
+    QVERIFY(!window->Session().Drawn() && !window->Session().Drawing());
+    QCOMPARE(window->winnersList->LineCount(), std::size_t{0});
+    QCOMPARE(window->isVisible(), !closeWindow);
+    if (closeWindow) return;
+    // The window takes the next draw at once.
+    QVERIFY(window->valueEdit->isEnabled() && window->drawButton->isEnabled());
+    window->countEdit->setText("3");
+    window->announceButton->click();
+    window->drawButton->click();
+    QCOMPARE(window->winnersList->LineCount(), std::size_t{3});
+  }
+
   void savedRecordIsTheRecordInUtf8WithNewlines() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -365,36 +434,9 @@ class PublicWindowTest : public QObject {
         qPrintable(missingBox->text));
     QCOMPARE(static_cast<int>(missingBox->icon), static_cast<int>(QMessageBox::Critical));
   }
-};
-
-// The main window's side: its result list saves its lines and opens this window.
-class MainListTest : public QObject {
-  Q_OBJECT
-
- private:
-  std::unique_ptr<floordraw::linux_app::TForm1> form;
-  QString savePath;
-
-  void Draw(const QString& start, const QString& end, const QString& count) {
-    form->Edit1->setText(start);
-    form->Edit2->setText(end);
-    form->Edit3->setText(count);
-    form->Button1->click();
-  }
-
- private Q_SLOTS:
-  void init() {
-    savePath.clear();
-    floordraw::linux_app::TForm1Seams seams;
-    seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
-    seams.saveFileName = [this](QWidget*, const QString&) { return savePath; };
-    form = std::make_unique<floordraw::linux_app::TForm1>(seams);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-  }
-  void cleanup() { form.reset(); }
-
+  // The main window's side: its result list saves its lines and opens this window.
   void menuSavesAllLinesOrTheSelection() {
+    QVERIFY(ShowMainWindow());
     QMenu empty;
     form->Memo1->FillContextMenu(empty);
     QVERIFY(!MenuAction(empty, floordraw::texts::kSaveAsMenu)->isEnabled());
@@ -435,6 +477,7 @@ class MainListTest : public QObject {
   }
 
   void menuOpensOnePublicWindowFilledFromTheFields() {
+    QVERIFY(ShowMainWindow());
     form->Edit1->setText("5");
     form->Edit2->setText("99999999999");  // no 32-bit number: left empty
     form->Edit3->setText("2");
@@ -457,18 +500,5 @@ class MainListTest : public QObject {
   }
 };
 
-int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  int status = 0;
-  {
-    PublicWindowTest test;
-    status |= QTest::qExec(&test, argc, argv);
-  }
-  {
-    MainListTest test;
-    status |= QTest::qExec(&test, argc, argv);
-  }
-  return status;
-}
-
+QTEST_MAIN(PublicWindowTest)
 #include "public_window_test.moc"
