@@ -39,16 +39,9 @@ void WaitForDrawJob(QWidget* owner, const QList<QWidget*>& controls,
   // Disabled rather than having their input held back, so that screen readers
   // and their actions see it too.
   const QPointer<QWidget> focus = QApplication::focusWidget();
-  QList<QPointer<QWidget>> disabled;
-  for (QWidget* control : controls) {
-    if (!control->isEnabled()) continue;  // stays as it was
-    control->setEnabled(false);
-    disabled << control;
-  }
+  for (QWidget* control : controls) control->setEnabled(false);
   const auto restore = qScopeGuard([&] {
-    for (const QPointer<QWidget>& control : disabled) {
-      if (control) control->setEnabled(true);
-    }
+    for (QWidget* control : controls) control->setEnabled(true);
     if (focus && owner->isActiveWindow()) focus->setFocus();
   });
 

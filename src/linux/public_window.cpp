@@ -178,6 +178,8 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   drawColumn->addWidget(new QLabel(ToQString(texts::kResultsLabel)));
   winnersList = new ResultList(draw);
   winnersList->setAccessibleName(ToQString(texts::kResultsLabel));
+  // A few winners need no scroll bar; the main window's list keeps its own.
+  winnersList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   drawColumn->addWidget(winnersList, 1);
   recordView = ReadOnlyText(drawColumn, texts::kRecordLabel);
   drawColumn->setStretchFactor(recordView, 1);
@@ -325,6 +327,8 @@ void PublicDrawWindow::RunDrawJob(DrawJob& job) {
                   copyPostButton, valueEdit, drawButton, replacementButton, copyRecordButton,
                   saveRecordButton, winnersList, verifyButton},
                  seams_.progressDelay, job);
+  // The wait enables every control again; those of a later step wait for it.
+  Changed();
 }
 
 void PublicDrawWindow::Changed() {

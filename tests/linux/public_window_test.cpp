@@ -325,8 +325,9 @@ class PublicWindowTest : public QObject {
     QCOMPARE(window->winnersList->LineCount(), std::size_t{0});
     QCOMPARE(window->isVisible(), !closeWindow);
     if (closeWindow) return;
-    // The window takes the next draw at once.
+    // The window takes the next draw at once; the record's buttons stay shut.
     QVERIFY(window->valueEdit->isEnabled() && window->drawButton->isEnabled());
+    QVERIFY(!window->saveRecordButton->isEnabled() && !window->replacementButton->isEnabled());
     window->countEdit->setText("3");
     window->announceButton->click();
     window->drawButton->click();
