@@ -161,22 +161,30 @@ class PublicWindowTest : public QObject {
   }
 
   void tabFollowsTheStepsAndEnterPressesTheStepsButton() {
-    const QList<QWidget*> fields = {window->firstEdit,  window->lastEdit,
-                                    window->countEdit,  window->excludeEdit,
-                                    window->sourceEdit, window->announceButton};
-    for (qsizetype i = 1; i < fields.size(); ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), fields[i]);
-    }
     window->firstEdit->setText(kFirst);
     window->lastEdit->setText(kLast);
     window->countEdit->setText(kCount);
     window->sourceEdit->setText(kSource);
     QTest::keyClick(window->sourceEdit, Qt::Key_Return);
     QVERIFY(window->Session().Announced());
+    QVERIFY(!window->Session().Drawn());
     window->valueEdit->setText(kValue);
     QTest::keyClick(window->valueEdit, Qt::Key_Enter);
     QVERIFY(window->Session().Drawn());
+
+    // Every control enabled now: the order runs down step one, then two, then three.
+    const QList<QWidget*> order = {
+        window->firstEdit,        window->lastEdit,          window->countEdit,
+        window->excludeEdit,      window->sourceEdit,        window->announceButton,
+        window->copyPostButton,   window->announcementView,  window->valueEdit,
+        window->drawButton,       window->replacementButton, window->copyRecordButton,
+        window->saveRecordButton, window->winnersList,       window->recordView,
+        window->verifyButton};
+    window->firstEdit->setFocus();
+    for (qsizetype i = 1; i < order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), order[i]);
+    }
   }
 
   void threeStepsGiveTheCommittedRecord() {
