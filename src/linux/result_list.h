@@ -59,7 +59,7 @@ class ResultList final : public QListView {
   QString Text() const;
   QString SelectedText() const;
   void CopySelection() const;
-  // A part of the lines selected, not none and not all.
+  // Some of the lines selected, not none and not all.
   bool PartlySelected() const;
   // "另存为…": the selected lines when partly selected, else all.
   void SaveAs();
