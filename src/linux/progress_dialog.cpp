@@ -22,6 +22,10 @@ std::unique_ptr<QProgressDialog> ShowDrawProgress(QWidget* owner, DrawJob& job) 
   dialog->setRange(0, static_cast<int>(job.Wanted()));
   QObject::connect(dialog.get(), &QProgressDialog::canceled, dialog.get(),
                    [&job] { job.Cancel(); });
+  // Esc reaches the Cancel shortcut only while the dialog is the active
+  // window; before that, it rejects the dialog, which must cancel too rather
+  // than hide it with the draw still running.
+  QObject::connect(dialog.get(), &QDialog::rejected, dialog.get(), [&job] { job.Cancel(); });
   UpdateDrawProgress(*dialog, job);
   dialog->show();
   return dialog;
