@@ -21,6 +21,7 @@
 #include "core/random.h"
 #include "core/result_line.h"
 #include "linux/main_window.h"
+#include "linux/public_window.h"
 #include "linux/qt_text.h"
 
 namespace {
@@ -50,8 +51,35 @@ struct Result {
   unsigned long long lines = 0;
 };
 
+// A public draw announced, then from the click on "开奖" to its lines shown.
+Result RunPublicCase(std::int32_t start, std::int32_t end, std::int32_t count) {
+  floordraw::linux_app::PublicDrawWindow window;
+  window.show();
+  window.firstEdit->setText(QString::number(start));
+  window.lastEdit->setText(QString::number(end));
+  window.countEdit->setText(QString::number(count));
+  window.sourceEdit->setText(QStringLiteral("drand quicknet round 1234567"));
+  window.announceButton->click();
+  window.valueEdit->setText(QStringLiteral("08ff83f5006fa20c39adf5bc0cb67e17"));
+  QApplication::processEvents();
+  Result result;
+  ResetPeak();
+  result.baseMiB = static_cast<double>(PeakKiB()) / 1024;
+  QElapsedTimer timer;
+  timer.start();
+  window.drawButton->click();
+  window.winnersList->repaint();
+  window.recordView->repaint();
+  QApplication::processEvents();
+  result.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  result.lines = window.winnersList->LineCount();
+  result.peakMiB = static_cast<double>(PeakKiB()) / 1024;
+  return result;
+}
+
 // One case, in this process.
 Result RunCase(const std::string& kind, std::int32_t start, std::int32_t end, std::int32_t count) {
+  if (kind == "public") return RunPublicCase(start, end, count);
   floordraw::linux_app::TForm1 form;
   form.show();
   QApplication::processEvents();
@@ -172,6 +200,7 @@ int main(int argc, char* argv[]) {
       {"10^8 of 10^8+1, result view", "view", 1, 100000001, 100000000},
       {"10^6 of 2^31, text widget", "text", 0, 2147483647, 1000000},
       {"cancel of 10^8 of 10^8+1 to input taken", "cancel", 1, 100000001, 100000000},
+      {"10^6 of 2^31, public draw window", "public", 0, 2147483647, 1000000},
   };
   constexpr int kCases = sizeof cases / sizeof cases[0];
   std::printf(

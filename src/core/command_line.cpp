@@ -26,6 +26,7 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage:\n"
     "  floordraw                 open the window\n"
+    "  floordraw public          open the public draw window\n"
     "  floordraw announce --first F --last L --count K [--exclude TEXT] --source TEXT\n"
     "  floordraw draw --first F --last L --count K [--exclude TEXT] --source TEXT\n"
     "                 --value TEXT [--replacements N] [--format record|lines|csv|json]\n"

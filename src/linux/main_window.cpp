@@ -2,22 +2,16 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QUrl>
 #include <limits>
-#include <memory>
 
-#include "core/draw_job.h"
 #include "core/texts.h"
 #include "error_box.h"
 #include "platform/seed.h"
@@ -100,7 +94,8 @@ TForm1::TForm1(const TForm1Seams& seams)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       progressDelay_(seams.progressDelay),
-      session_(*this, seams.services, seams.random) {
+      session_(*this, seams.services, seams.random),
+      publicSeams_{seams.services, seams.progressDelay, seams.saveFileName, seams.openFileName} {
   setWindowTitle(ToQString(texts::kWindowCaption));
   setFont(WindowFont());
   setFixedSize(401, 292);
@@ -129,6 +124,7 @@ TForm1::TForm1(const TForm1Seams& seams)
   Memo1 = Place(new ResultList(this), 12, 132, 377, 117);
   session_.SetResultCapacity(
       {ResultList::kBytesPerLine, seams.maxLines != 0 ? seams.maxLines : Memo1->MaxLines()});
+  Memo1->AddFileActions(seams.saveFileName, [this] { OpenPublicDraw(); });
 
   Edit1->setAccessibleName(Label1->text());
   Edit2->setAccessibleName(Label2->text());
@@ -151,6 +147,10 @@ TForm1::TForm1(const TForm1Seams& seams)
   FormCreate();
 }
 
+TForm1::~TForm1() {
+  delete publicDraw_;
+}
+
 void TForm1::FormCreate() {
   RunHandler([this] { session_.Seed(platform::RandomSeed()); });
 }
@@ -165,6 +165,22 @@ void TForm1::Button1Click() {
 
 void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount) {
   session_.Draw(StartFloor, EndFloor, DrawCount);
+}
+
+void TForm1::OpenPublicDraw() {
+  RunHandler([this] {
+    if (!publicDraw_) {
+      publicDraw_ =
+          new PublicDrawWindow(publicSeams_, {NumberFromMainWindow(ToU16(Edit1->text())),
+                                              NumberFromMainWindow(ToU16(Edit2->text())),
+                                              NumberFromMainWindow(ToU16(Edit3->text()))});
+      // Closed is gone: a record the host chose to drop is not shown again.
+      publicDraw_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    publicDraw_->show();
+    publicDraw_->raise();
+    publicDraw_->activateWindow();
+  });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -196,35 +212,7 @@ void TForm1::ShowWinners(Winners winners) {
 }
 
 void TForm1::RunDrawJob(DrawJob& job) {
-  // Disabled rather than having their input held back, so that screen readers
-  // and their actions see it too.
-  const QList<QWidget*> controls = {Edit1, Edit2, Edit3, Button1, Memo1, Label6};
-  const QPointer<QWidget> focus = QApplication::focusWidget();
-  for (QWidget* control : controls) control->setEnabled(false);
-  const auto restore = qScopeGuard([&] {
-    for (QWidget* control : controls) control->setEnabled(true);
-    if (focus && isActiveWindow()) focus->setFocus();
-  });
-
-  job.Start();
-  // The job is watched, not waited for: nothing crosses from the worker into
-  // Qt, and the window stays live. The loop also ends when the application
-  // quits; the core then stops the job.
-  QEventLoop loop;
-  std::unique_ptr<QProgressDialog> dialog;
-  QTimer watch;
-  connect(&watch, &QTimer::timeout, &loop, [&] {
-    if (job.Stopped()) {
-      loop.quit();
-    } else if (dialog) {
-      UpdateDrawProgress(*dialog, job);
-    }
-  });
-  watch.start(5);
-  QTimer::singleShot(progressDelay_, &loop, [&] {
-    if (!job.Stopped()) dialog = ShowDrawProgress(this, job);
-  });
-  loop.exec();
+  WaitForDrawJob(this, {Edit1, Edit2, Edit3, Button1, Memo1, Label6}, progressDelay_, job);
 }
 
 }  // namespace floordraw::linux_app

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <chrono>
@@ -17,7 +18,9 @@
 #include "core/request.h"
 #include "core/window.h"
 #include "platform/services.h"
+#include "public_window.h"
 #include "result_list.h"
+#include "text_file.h"
 
 namespace floordraw::linux_app {
 
@@ -50,12 +53,16 @@ struct TForm1Seams {
   DrawServices services = platform::SystemDrawServices();
   std::chrono::milliseconds progressDelay{500};
   std::uint64_t maxLines = 0;  // none: as many as the result list can show
+  // The file dialogs, here and in the public draw window.
+  SaveFileNameFunction saveFileName = AskSaveFileName;
+  OpenFileNameFunction openFileName = AskOpenFileName;
 };
 
 class TForm1 final : public QWidget, private DrawWindow {
   Q_OBJECT
  public:
   explicit TForm1(const TForm1Seams& seams = {});
+  ~TForm1() override;
 
   QLabel* Label1;
   DigitsEdit* Edit1;
@@ -73,6 +80,9 @@ class TForm1 final : public QWidget, private DrawWindow {
   void FormCreate();
   void Label6Click();
   void DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount);
+  // The result list's "公开抽奖…": opens the public draw window, or raises it.
+  void OpenPublicDraw();
+  PublicDrawWindow* PublicDraw() const { return publicDraw_; }
 
  protected:
   // Closing during a draw stops it; the program never waits for one to end.
@@ -87,6 +97,8 @@ class TForm1 final : public QWidget, private DrawWindow {
 
   std::chrono::milliseconds progressDelay_;
   DrawSession session_;
+  PublicDrawSeams publicSeams_;
+  QPointer<PublicDrawWindow> publicDraw_;
 };
 
 // The one main window, set by the entry.

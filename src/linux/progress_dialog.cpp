@@ -1,5 +1,11 @@
 #include "progress_dialog.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
 #include "core/texts.h"
 #include "qt_text.h"
 
@@ -16,6 +22,10 @@ std::unique_ptr<QProgressDialog> ShowDrawProgress(QWidget* owner, DrawJob& job) 
   dialog->setRange(0, static_cast<int>(job.Wanted()));
   QObject::connect(dialog.get(), &QProgressDialog::canceled, dialog.get(),
                    [&job] { job.Cancel(); });
+  // Esc reaches the Cancel shortcut only while the dialog is the active
+  // window; before that, it rejects the dialog, which must cancel too rather
+  // than hide it with the draw still running.
+  QObject::connect(dialog.get(), &QDialog::rejected, dialog.get(), [&job] { job.Cancel(); });
   UpdateDrawProgress(*dialog, job);
   dialog->show();
   return dialog;
@@ -26,6 +36,38 @@ void UpdateDrawProgress(QProgressDialog& dialog, const DrawJob& job) {
   if (dialog.value() == drawn && !dialog.labelText().isEmpty()) return;
   dialog.setLabelText(ToQString(texts::ProgressText(job.Drawn(), job.Wanted())));
   dialog.setValue(drawn);
+}
+
+void WaitForDrawJob(QWidget* owner, const QList<QWidget*>& controls,
+                    std::chrono::milliseconds progressDelay, DrawJob& job) {
+  // Disabled rather than having their input held back, so that screen readers
+  // and their actions see it too.
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  for (QWidget* control : controls) control->setEnabled(false);
+  const auto restore = qScopeGuard([&] {
+    for (QWidget* control : controls) control->setEnabled(true);
+    if (focus && owner->isActiveWindow()) focus->setFocus();
+  });
+
+  job.Start();
+  // The job is watched, not waited for: nothing crosses from the worker into
+  // Qt, and the window stays live. The loop also ends when the application
+  // quits; the core then stops the job.
+  QEventLoop loop;
+  std::unique_ptr<QProgressDialog> dialog;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+    if (job.Stopped()) {
+      loop.quit();
+    } else if (dialog) {
+      UpdateDrawProgress(*dialog, job);
+    }
+  });
+  watch.start(5);
+  QTimer::singleShot(progressDelay, &loop, [&] {
+    if (!job.Stopped()) dialog = ShowDrawProgress(owner, job);
+  });
+  loop.exec();
 }
 
 }  // namespace floordraw::linux_app

@@ -17,39 +17,11 @@
 #include "linux/application.h"
 #include "linux/error_box.h"
 #include "linux/main_window.h"
+#include "message_box.h"
 
 using floordraw::linux_app::TForm1;
 using floordraw::linux_app::TForm1Seams;
-
-namespace {
-
-struct Box {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-};
-
-// Runs the action and answers the first message box it opens, recording it.
-// Assertions come after the box is gone: a failure inside its loop would hang.
-std::optional<Box> AnswerBox(const std::function<void()>& action) {
-  std::optional<Box> seen;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || seen) return;
-    seen = Box{box->windowTitle(), box->text(), box->icon(), {}};
-    for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
-    box->button(QMessageBox::Ok)->click();
-  });
-  poll.start();
-  action();
-  poll.stop();
-  return seen;
-}
-
-}  // namespace
+using floordraw::testing::AnswerBox;
 
 class UrlCatcher : public QObject {
   Q_OBJECT

@@ -150,6 +150,7 @@ TEST(CommandLine, HelpVersionAndStorage) {
   const Outcome help = RunWith({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("floordraw verify [FILE|-]"), std::string::npos);
+  EXPECT_NE(help.out.find("floordraw public "), std::string::npos);
   EXPECT_EQ(RunWith({"--version"}).out, "floordraw 1.0.0.11\n");
   // A draw the machine cannot hold is refused before it starts.
   const Outcome tooMany = RunWith({"draw", "--first", "-2147483648", "--last", "2147483647",

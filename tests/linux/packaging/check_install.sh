@@ -49,14 +49,17 @@ kind=$(file -b "$usr/$png")
 kind=$(file -b "$usr/$svg")
 [[ $kind == *SVG* ]] || fail "$svg is not an SVG: $kind"
 
-# key FILE KEY: the value of an untranslated key in a desktop entry
-key() { sed -n "s/^$2=//p" "$1"; }
+# key FILE KEY [GROUP]: the value of an untranslated key in a desktop entry's group
+key() { sed -n "/^\[${3:-Desktop Entry}\]/,/^\[/s/^$2=//p" "$1"; }
 exec_line=$(key "$usr/$desktop" Exec)
 program=${exec_line%% *}
 [ -x "$usr/bin/$program" ] || fail "Exec=$exec_line names no installed program"
 icon=$(key "$usr/$desktop" Icon)
 [ "$icon" = "$id" ] || fail "Icon=$icon, not the application id $id"
 grep -q '^Name\[zh_CN\]=.' "$usr/$desktop" || fail "the menu entry has no Chinese name"
+action_exec=$(key "$usr/$desktop" Exec "Desktop Action public")
+[ "$action_exec" = "$program public" ] ||
+  fail "the public draw action runs '$action_exec', not '$program public'"
 
 grep -q "<id>$id</id>" "$usr/$metainfo" || fail "metainfo id is not $id"
 # The validator lets it pass; software centres then show the age rating as unknown.

@@ -2,9 +2,11 @@
 # Starts the real program on a private X server under a window manager, finds its
 # window by caption, checks what the desktop sees of it, closes it as a user would
 # (the window manager asks it through WM_DELETE_WINDOW) and expects a clean exit.
-# Usage: smoke.sh PROGRAM DESKTOP_ENTRY
+# Then the same for "floordraw public", and a picture of the public draw window
+# after a draw, which must show more than a blank.
+# Usage: smoke.sh PROGRAM DESKTOP_ENTRY SCREENSHOT_PROGRAM
 set -euo pipefail
-program=$1 desktop_entry=$2
+program=$1 desktop_entry=$2 screenshots=$3
 caption='Quisbarn！博客楼层抽奖程序 1.0'
 width=401 height=292
 
@@ -68,13 +70,13 @@ app=$!
 pids+=("$app")
 
 # The quotes and colon around the caption make the match exact, not a prefix.
-find_windows() { bounded xwininfo -root -tree | grep -F "\"$caption\":" | awk '{print $1}'; }
+find_windows() { bounded xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}'; }
 window_shown() {
   kill -0 "$app" 2>/dev/null || fail "floordraw ended before showing its window"
-  [ -n "$(find_windows)" ]
+  [ -n "$(find_windows "$caption")" ]
 }
 poll 30 window_shown || fail "no window captioned '$caption' appeared"
-windows=$(find_windows) || true
+windows=$(find_windows "$caption") || true
 [ "$(wc -l <<<"$windows")" -eq 1 ] || fail "more than one window captioned '$caption': $windows"
 window=$windows
 
@@ -105,3 +107,28 @@ wait "$app" || status=$?
 [ "$status" -ne 124 ] || fail "floordraw did not exit after its window was closed"
 [ "$status" -eq 0 ] || fail "floordraw exited with status $status"
 echo "window '$caption' shown at ${width}x${height}, class $class, closed; exit status 0"
+
+public_caption='公开抽奖'
+timeout 60 "$program" public >"$work/public.log" 2>&1 &
+app=$!
+pids+=("$app")
+public_shown() {
+  kill -0 "$app" 2>/dev/null || fail "floordraw public ended before showing its window"
+  [ -n "$(find_windows "$public_caption")" ]
+}
+poll 30 public_shown || fail "'floordraw public' showed no window captioned '$public_caption'"
+bounded wmctrl -i -c "$(find_windows "$public_caption" | head -n 1)" ||
+  fail "wmctrl could not ask the public draw window to close"
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "floordraw public exited with status $status"
+echo "window '$public_caption' shown by 'floordraw public', closed; exit status 0"
+
+# A blank or half-drawn window has a colour or two; text and frames have dozens.
+mkdir "$work/shots"
+timeout 60 "$screenshots" "$work/shots" >"$work/screenshots.log" 2>&1 ||
+  fail "the screenshot program failed"
+picture=$work/shots/public-draw-2-draw.png
+colours=$(timeout 60 "$screenshots" --colours "$picture")
+[ "$colours" -ge 16 ] || fail "the public draw window's picture has $colours colours"
+echo "public draw window pictured after a draw: $colours colours"

@@ -1,0 +1,345 @@
+#include "public_window.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <array>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+
+#include "core/texts.h"
+#include "core/utf.h"
+#include "error_box.h"
+#include "platform/sha256.h"
+#include "progress_dialog.h"
+#include "qt_text.h"
+
+namespace floordraw::linux_app {
+
+namespace {
+
+QLineEdit* Field(QFormLayout* form, std::u16string_view label, std::u16string_view hint = {}) {
+  auto* edit = new QLineEdit;
+  // Qt would cut a long paste at 32767 characters.
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setPlaceholderText(ToQString(hint));
+  edit->setAccessibleName(ToQString(label));
+  form->addRow(ToQString(label), edit);
+  return edit;
+}
+
+QPushButton* Button(QBoxLayout* row, std::u16string_view text) {
+  auto* button = new QPushButton(ToQString(text));
+  button->setAccessibleName(button->text());
+  // Enter clicks the button only while it has the focus, as Space does.
+  button->setAutoDefault(true);
+  row->addWidget(button);
+  return button;
+}
+
+// A row of buttons, from the left, at the foot of the column.
+QList<QPushButton*> ButtonRow(QBoxLayout* column,
+                              std::initializer_list<std::u16string_view> texts) {
+  auto* row = new QHBoxLayout;
+  QList<QPushButton*> buttons;
+  for (const std::u16string_view text : texts) buttons << Button(row, text);
+  row->addStretch();
+  column->addLayout(row);
+  return buttons;
+}
+
+QPlainTextEdit* ReadOnlyText(QBoxLayout* column, std::u16string_view label) {
+  column->addWidget(new QLabel(ToQString(label)));
+  auto* text = new QPlainTextEdit;
+  text->setReadOnly(true);
+  // A record's lines are its fields: kept whole, one to a line.
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  text->setAccessibleName(ToQString(label));
+  column->addWidget(text);
+  return text;
+}
+
+void ShowWarning(QWidget* owner, std::u16string_view text) {
+  QMessageBox box(QMessageBox::Warning, ToQString(texts::kRefusalCaption), ToQString(text),
+                  QMessageBox::Ok, owner);
+  box.exec();
+}
+
+}  // namespace
+
+VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
+                           OpenFileNameFunction openFileName)
+    : QDialog(parent), session_(session), openFileName_(std::move(openFileName)) {
+  setWindowTitle(ToQString(texts::kStepVerify));
+  auto* column = new QVBoxLayout(this);
+  hint = new QLabel(ToQString(texts::kVerifyHint));
+  hint->setWordWrap(true);
+  column->addWidget(hint);
+  recordEdit = new QPlainTextEdit;
+  recordEdit->setAccessibleName(ToQString(texts::kRecordLabel));
+  recordEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  column->addWidget(recordEdit, 3);
+  const auto buttons = ButtonRow(column, {texts::kOpenRecordButton, texts::kVerifyRunButton});
+  openButton = buttons[0];
+  verifyButton = buttons[1];
+  reportView = ReadOnlyText(column, texts::kVerifyReportLabel);
+  auto* closeRow = new QHBoxLayout;
+  closeRow->addStretch();
+  closeButton = Button(closeRow, texts::kCloseButton);
+  column->addLayout(closeRow);
+  resize(720, 520);
+
+  connect(openButton, &QPushButton::clicked, this, &VerifyDialog::OpenFile);
+  connect(verifyButton, &QPushButton::clicked, this, &VerifyDialog::VerifyRecord);
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(recordEdit, &QPlainTextEdit::textChanged, this, [this] {
+    if (!showingFile_) opened_.reset();
+  });
+  recordEdit->setFocus();
+}
+
+void VerifyDialog::OpenFile() {
+  RunHandler([this] {
+    const QString path = openFileName_(this);
+    if (path.isEmpty()) return;
+    auto bytes = LoadTextFile(this, path);
+    if (!bytes) return;
+    if (!IsUtf8(*bytes)) {
+      ShowWarning(this, texts::kRecordNotText);
+      return;
+    }
+    showingFile_ = true;
+    const auto shown = qScopeGuard([this] { showingFile_ = false; });
+    // A record of millions of floors is verified whole but shown cut short.
+    recordEdit->setPlainText(ToQString(PreviewText(FromUtf8(*bytes))));
+    reportView->clear();
+    opened_ = std::move(bytes);
+  });
+}
+
+void VerifyDialog::VerifyRecord() {
+  RunHandler([this] {
+    const std::string record =
+        opened_ ? *opened_ : recordEdit->toPlainText().toUtf8().toStdString();
+    const auto report = session_.Verify(record);
+    if (report) reportView->setPlainText(ToQString(PreviewText(*report)));
+  });
+}
+
+void VerifyDialog::reject() {
+  session_.Cancel();
+  QDialog::reject();
+}
+
+PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDrawPrefill& prefill)
+    : QWidget(nullptr, Qt::Window),
+      seams_(seams),
+      session_(*this, {seams.services, platform::Sha256}) {
+  setWindowTitle(ToQString(texts::kPublicDrawCaption));
+  auto* column = new QVBoxLayout(this);
+  auto* steps = new QHBoxLayout;
+  column->addLayout(steps, 1);
+
+  auto* announce = new QGroupBox(ToQString(texts::kStepAnnounce));
+  auto* announceColumn = new QVBoxLayout(announce);
+  auto* announceForm = new QFormLayout;
+  firstEdit = Field(announceForm, texts::kStartFloorLabel);
+  lastEdit = Field(announceForm, texts::kEndFloorLabel);
+  countEdit = Field(announceForm, texts::kDrawCountLabel);
+  excludeEdit = Field(announceForm, texts::kExcludeLabel, texts::kExcludeHint);
+  sourceEdit = Field(announceForm, texts::kSourceLabel, texts::kSourceHint);
+  announceColumn->addLayout(announceForm);
+  const auto announceButtons =
+      ButtonRow(announceColumn, {texts::kAnnounceButton, texts::kCopyPostButton});
+  announceButton = announceButtons[0];
+  copyPostButton = announceButtons[1];
+  announcementView = ReadOnlyText(announceColumn, texts::kAnnouncementLabel);
+  steps->addWidget(announce, 1);
+
+  auto* draw = new QGroupBox(ToQString(texts::kStepDraw));
+  auto* drawColumn = new QVBoxLayout(draw);
+  auto* drawForm = new QFormLayout;
+  valueEdit = Field(drawForm, texts::kValueLabel);
+  drawColumn->addLayout(drawForm);
+  const auto drawButtons =
+      ButtonRow(drawColumn, {texts::kDrawButton, texts::kReplacementButton,
+                             texts::kCopyRecordButton, texts::kSaveRecordButton});
+  drawButton = drawButtons[0];
+  replacementButton = drawButtons[1];
+  copyRecordButton = drawButtons[2];
+  saveRecordButton = drawButtons[3];
+  drawColumn->addWidget(new QLabel(ToQString(texts::kResultsLabel)));
+  winnersList = new ResultList(draw);
+  winnersList->setAccessibleName(ToQString(texts::kResultsLabel));
+  // A few winners need no scroll bar; the main window's list keeps its own.
+  winnersList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  drawColumn->addWidget(winnersList, 1);
+  recordView = ReadOnlyText(drawColumn, texts::kRecordLabel);
+  drawColumn->setStretchFactor(recordView, 1);
+  steps->addWidget(draw, 1);
+
+  auto* verify = new QGroupBox(ToQString(texts::kStepVerify));
+  verifyButton = ButtonRow(new QVBoxLayout(verify), {texts::kVerifyButton})[0];
+  column->addWidget(verify);
+
+  session_.SetResultCapacity({ResultList::kBytesPerLine, winnersList->MaxLines()});
+  resize(1200, 640);
+
+  const QList<QWidget*> order = {
+      firstEdit,        lastEdit,       countEdit,         excludeEdit,
+      sourceEdit,       announceButton, copyPostButton,    announcementView,
+      valueEdit,        drawButton,     replacementButton, copyRecordButton,
+      saveRecordButton, winnersList,    recordView,        verifyButton};
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+  for (const auto& [edit, field] : Fields()) {
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, field] { RunHandler([&] { session_.FieldEdited(field); }); });
+    connect(edit, &QLineEdit::returnPressed, this,
+            field == PublicField::Value ? &PublicDrawWindow::DrawClick
+                                        : &PublicDrawWindow::AnnounceClick);
+  }
+  connect(announceButton, &QPushButton::clicked, this, &PublicDrawWindow::AnnounceClick);
+  connect(copyPostButton, &QPushButton::clicked, this, &PublicDrawWindow::CopyPostClick);
+  connect(drawButton, &QPushButton::clicked, this, &PublicDrawWindow::DrawClick);
+  connect(replacementButton, &QPushButton::clicked, this, &PublicDrawWindow::ReplacementClick);
+  connect(copyRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::CopyRecordClick);
+  connect(saveRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::SaveRecordClick);
+  connect(verifyButton, &QPushButton::clicked, this, &PublicDrawWindow::VerifyClick);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
+
+  if (prefill.first) firstEdit->setText(ToQString(*prefill.first));
+  if (prefill.last) lastEdit->setText(ToQString(*prefill.last));
+  if (prefill.count) countEdit->setText(ToQString(*prefill.count));
+  Changed();
+  firstEdit->setFocus();
+}
+
+void PublicDrawWindow::AnnounceClick() {
+  RunHandler([this] { session_.Announce(); });
+}
+
+void PublicDrawWindow::CopyPostClick() {
+  RunHandler([this] {
+    if (session_.Announced()) {
+      QApplication::clipboard()->setText(QString::fromStdString(session_.AnnouncementPost()));
+    }
+  });
+}
+
+void PublicDrawWindow::DrawClick() {
+  RunHandler([this] { session_.Draw(); });
+}
+
+void PublicDrawWindow::ReplacementClick() {
+  RunHandler([this] { session_.AddReplacement(); });
+}
+
+void PublicDrawWindow::CopyRecordClick() {
+  RunHandler([this] {
+    if (session_.Drawn()) {
+      QApplication::clipboard()->setText(
+          QString::fromStdString(session_.RecordWithLineEnds(kFileLineEnd)));
+    }
+  });
+}
+
+void PublicDrawWindow::SaveRecordClick() {
+  RunHandler([this] {
+    if (!session_.Drawn()) return;
+    const QString path = seams_.saveFileName(this, ToQString(texts::kRecordFileName));
+    if (path.isEmpty()) return;
+    if (SaveTextFile(this, path, session_.RecordWithLineEnds(kFileLineEnd))) {
+      session_.RecordSaved();
+    }
+  });
+}
+
+void PublicDrawWindow::VerifyClick() {
+  RunHandler([this] {
+    VerifyDialog dialog(this, session_, seams_.openFileName);
+    verifyDialog_ = &dialog;
+    const auto closed = qScopeGuard([this] { verifyDialog_ = nullptr; });
+    dialog.exec();
+  });
+}
+
+void PublicDrawWindow::closeEvent(QCloseEvent* event) {
+  if (session_.AskBeforeClosing()) {
+    QMessageBox box(QMessageBox::Question, ToQString(texts::kQuestionCaption),
+                    ToQString(texts::kUnsavedClose), QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes) {
+      event->ignore();
+      return;
+    }
+  }
+  session_.Cancel();
+  QWidget::closeEvent(event);
+}
+
+std::u16string PublicDrawWindow::ReadField(PublicField field) {
+  const auto* edit = qobject_cast<const QLineEdit*>(FieldWidget(field));
+  return edit ? ToU16(edit->text()) : std::u16string();
+}
+
+std::array<std::pair<QLineEdit*, PublicField>, 6> PublicDrawWindow::Fields() const {
+  return {{{firstEdit, PublicField::First},
+           {lastEdit, PublicField::Last},
+           {countEdit, PublicField::Count},
+           {excludeEdit, PublicField::Exclude},
+           {sourceEdit, PublicField::Source},
+           {valueEdit, PublicField::Value}}};
+}
+
+QWidget* PublicDrawWindow::FieldWidget(PublicField field) const {
+  for (const auto& [edit, shown] : Fields()) {
+    if (shown == field) return edit;
+  }
+  return replacementButton;  // the field of too many replacements
+}
+
+void PublicDrawWindow::ShowRefusal(const Refusal& refusal) {
+  ShowWarning(this, refusal.message);
+  // Not every window system hands the activation back once the box is gone.
+  activateWindow();
+  FieldWidget(refusal.field)->setFocus();
+}
+
+void PublicDrawWindow::RunDrawJob(DrawJob& job) {
+  if (verifyDialog_) {
+    WaitForDrawJob(verifyDialog_,
+                   {verifyDialog_->recordEdit, verifyDialog_->openButton,
+                    verifyDialog_->verifyButton, verifyDialog_->closeButton},
+                   seams_.progressDelay, job);
+    return;
+  }
+  WaitForDrawJob(this,
+                 {firstEdit, lastEdit, countEdit, excludeEdit, sourceEdit, announceButton,
+                  copyPostButton, valueEdit, drawButton, replacementButton, copyRecordButton,
+                  saveRecordButton, winnersList, verifyButton},
+                 seams_.progressDelay, job);
+  // The wait enables every control again; those of a later step wait for it.
+  Changed();
+}
+
+void PublicDrawWindow::Changed() {
+  announcementView->setPlainText(QString::fromStdString(session_.AnnouncementText()));
+  copyPostButton->setEnabled(session_.Announced());
+  drawButton->setEnabled(session_.Announced());
+  winnersList->Show(session_.Floors(), session_.WinnerCount());
+  recordView->setPlainText(ToQString(PreviewText(FromUtf8(session_.Record()))));
+  for (QWidget* button : {replacementButton, copyRecordButton, saveRecordButton}) {
+    button->setEnabled(session_.Drawn());
+  }
+}
+
+}  // namespace floordraw::linux_app

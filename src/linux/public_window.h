@@ -1,0 +1,125 @@
+// The public draw window: the three steps of a public draw (announce before
+// the thread closes, draw once the public value is out, verify a record) over
+// the core's PublicDrawSession, which reads the fields, refuses, runs the draw
+// jobs and holds what is shown here.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/public_session.h"
+#include "platform/services.h"
+#include "result_list.h"
+#include "text_file.h"
+
+namespace floordraw::linux_app {
+
+// What a test may put in place of the real thing.
+struct PublicDrawSeams {
+  DrawServices services = platform::SystemDrawServices();
+  std::chrono::milliseconds progressDelay{500};
+  SaveFileNameFunction saveFileName = AskSaveFileName;
+  OpenFileNameFunction openFileName = AskOpenFileName;
+};
+
+// The first, last and count fields' starting texts.
+struct PublicDrawPrefill {
+  std::optional<std::u16string> first, last, count;
+};
+
+// Step three: a record pasted or opened, and the report on it.
+class VerifyDialog final : public QDialog {
+  Q_OBJECT
+ public:
+  VerifyDialog(QWidget* parent, PublicDrawSession& session, OpenFileNameFunction openFileName);
+
+  QLabel* hint;
+  QPlainTextEdit* recordEdit;
+  QPushButton* openButton;
+  QPushButton* verifyButton;
+  QPlainTextEdit* reportView;
+  QPushButton* closeButton;
+
+  void OpenFile();
+  void VerifyRecord();
+
+ protected:
+  void reject() override;
+
+ private:
+  PublicDrawSession& session_;
+  OpenFileNameFunction openFileName_;
+  // A file's bytes, kept whole while the box shows them cut short.
+  std::optional<std::string> opened_;
+  bool showingFile_ = false;
+};
+
+class PublicDrawWindow final : public QWidget, private PublicDrawView {
+  Q_OBJECT
+ public:
+  explicit PublicDrawWindow(const PublicDrawSeams& seams = {},
+                            const PublicDrawPrefill& prefill = {});
+
+  // Step one.
+  QLineEdit* firstEdit;
+  QLineEdit* lastEdit;
+  QLineEdit* countEdit;
+  QLineEdit* excludeEdit;
+  QLineEdit* sourceEdit;
+  QPushButton* announceButton;
+  QPushButton* copyPostButton;
+  QPlainTextEdit* announcementView;
+  // Step two.
+  QLineEdit* valueEdit;
+  QPushButton* drawButton;
+  QPushButton* replacementButton;
+  QPushButton* copyRecordButton;
+  QPushButton* saveRecordButton;
+  ResultList* winnersList;
+  QPlainTextEdit* recordView;
+  // Step three.
+  QPushButton* verifyButton;
+
+  const PublicDrawSession& Session() const { return session_; }
+  // The verification dialog while it is open.
+  VerifyDialog* OpenVerifyDialog() const { return verifyDialog_; }
+
+  void AnnounceClick();
+  void CopyPostClick();
+  void DrawClick();
+  void ReplacementClick();
+  void CopyRecordClick();
+  void SaveRecordClick();
+  void VerifyClick();
+
+ protected:
+  // Asks before a record never saved is lost; closing during a draw stops it.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class VerifyDialog;
+
+  std::u16string ReadField(PublicField field) override;
+  void ShowRefusal(const Refusal& refusal) override;
+  void RunDrawJob(DrawJob& job) override;
+  void Changed() override;
+
+  // The fields the session reads, each with its edit.
+  std::array<std::pair<QLineEdit*, PublicField>, 6> Fields() const;
+  QWidget* FieldWidget(PublicField field) const;
+
+  PublicDrawSeams seams_;
+  PublicDrawSession session_;
+  VerifyDialog* verifyDialog_ = nullptr;
+};
+
+}  // namespace floordraw::linux_app

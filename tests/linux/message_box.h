@@ -1,0 +1,43 @@
+// Message boxes as a window test meets them: answered from a timer while the
+// action that opened them waits in the box's own loop.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+namespace floordraw::testing {
+
+struct Box {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+};
+
+// Runs the action and answers the first message box it opens with `answer`,
+// recording the box. Assertions come after the box is gone: a failure inside
+// its loop would hang.
+inline std::optional<Box> AnswerBox(const std::function<void()>& action,
+                                    QMessageBox::StandardButton answer = QMessageBox::Ok) {
+  std::optional<Box> seen;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || seen) return;
+    seen = Box{box->windowTitle(), box->text(), box->icon(), {}};
+    for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+    box->button(answer)->click();
+  });
+  poll.start();
+  action();
+  poll.stop();
+  return seen;
+}
+
+}  // namespace floordraw::testing

@@ -1,0 +1,513 @@
+// The public draw window as a host and an audience use it: typed fields,
+// clicks, boxes, the list, the record and its files, on Qt's offscreen
+// platform.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "core/public_draw.h"
+#include "core/texts.h"
+#include "linux/main_window.h"
+#include "linux/public_window.h"
+#include "linux/qt_text.h"
+#include "message_box.h"
+#include "platform/sha256.h"
+#include "public_draw_examples.h"
+
+using floordraw::linux_app::PublicDrawSeams;
+using floordraw::linux_app::PublicDrawWindow;
+using floordraw::linux_app::ToQString;
+using floordraw::linux_app::VerifyDialog;
+using floordraw::testing::AnswerBox;
+using floordraw::testing::Box;
+
+namespace {
+
+// Clicks the button and, once the verification dialog is up, runs `inside`
+// on it, then closes it.
+void WithVerifyDialog(QPushButton* button, const std::function<void(VerifyDialog&)>& inside) {
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<VerifyDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll.stop();
+    inside(*dialog);
+    dialog->closeButton->click();
+  });
+  poll.start();
+  button->click();
+}
+
+// Types as a keyboard would, one character at a time, Chinese included.
+void Type(QWidget* field, const QString& text) {
+  field->setFocus();
+  for (const QChar c : text) {
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+}
+
+QString Rows(const floordraw::linux_app::ResultList* list) {
+  return list->Text();
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+// The example record's parameters and public value, as a host types them.
+const QString kFirst = QStringLiteral("1");
+const QString kLast = QStringLiteral("30");
+const QString kCount = QStringLiteral("3");
+const QString kExclude = QStringLiteral("1，17-19、25");
+const QString kSource = QStringLiteral("比特币区块 900000 的哈希");
+const QString kValue = QStringLiteral("00000000000000000001a2b3c4d5e6f");
+
+QAction* MenuAction(QMenu& menu, std::u16string_view text) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == ToQString(text)) return action;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class PublicWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<PublicDrawWindow> window;
+  std::unique_ptr<floordraw::linux_app::TForm1> form;
+  QString savePath;  // what the save dialog answers
+  QString openPath;  // what the open dialog answers
+
+  PublicDrawSeams Seams() {
+    PublicDrawSeams seams;
+    seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
+    seams.saveFileName = [this](QWidget*, const QString&) { return savePath; };
+    seams.openFileName = [this](QWidget*) { return openPath; };
+    return seams;
+  }
+
+  void Announce() {
+    Type(window->firstEdit, kFirst);
+    Type(window->lastEdit, kLast);
+    Type(window->countEdit, kCount);
+    Type(window->excludeEdit, kExclude);
+    Type(window->sourceEdit, kSource);
+    QTest::mouseClick(window->announceButton, Qt::LeftButton);
+  }
+  bool ShowMainWindow() {
+    floordraw::linux_app::TForm1Seams seams;
+    seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
+    seams.saveFileName = [this](QWidget*, const QString&) { return savePath; };
+    form = std::make_unique<floordraw::linux_app::TForm1>(seams);
+    form->show();
+    return QTest::qWaitForWindowActive(form.get());
+  }
+  void Draw(const QString& start, const QString& end, const QString& count) {
+    form->Edit1->setText(start);
+    form->Edit2->setText(end);
+    form->Edit3->setText(count);
+    form->Button1->click();
+  }
+  void AnnounceAndDraw() {
+    Announce();
+    Type(window->valueEdit, kValue);
+    QTest::mouseClick(window->drawButton, Qt::LeftButton);
+  }
+
+ private Q_SLOTS:
+  void init() {
+    savePath.clear();
+    openPath.clear();
+    window = std::make_unique<PublicDrawWindow>(Seams());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  }
+  void cleanup() {
+    // Nothing to ask about when the test is done with it.
+    if (window && window->Session().AskBeforeClosing()) window->hide();
+    window.reset();
+    form.reset();
+  }
+
+  void opensOnTheFirstStepWithLaterStepsShut() {
+    QCOMPARE(window->windowTitle(), QStringLiteral("公开抽奖"));
+    QCOMPARE(QApplication::focusWidget(), window->firstEdit);
+    QCOMPARE(window->excludeEdit->accessibleName(), QStringLiteral("排除楼层："));
+    QCOMPARE(window->winnersList->accessibleName(), QStringLiteral("抽奖结果："));
+    for (QWidget* shut : {window->copyPostButton, window->drawButton, window->replacementButton,
+                          window->copyRecordButton, window->saveRecordButton}) {
+      QVERIFY2(!shut->isEnabled(), qPrintable(shut->accessibleName()));
+    }
+    QVERIFY(window->verifyButton->isEnabled());
+  }
+
+  void tabFollowsTheStepsAndEnterPressesTheStepsButton() {
+    window->firstEdit->setText(kFirst);
+    window->lastEdit->setText(kLast);
+    window->countEdit->setText(kCount);
+    window->sourceEdit->setText(kSource);
+    QTest::keyClick(window->sourceEdit, Qt::Key_Return);
+    QVERIFY(window->Session().Announced());
+    QVERIFY(!window->Session().Drawn());
+    window->valueEdit->setText(kValue);
+    QTest::keyClick(window->valueEdit, Qt::Key_Enter);
+    QVERIFY(window->Session().Drawn());
+
+    // Every control enabled now: the order runs down step one, then two, then three.
+    const QList<QWidget*> order = {
+        window->firstEdit,        window->lastEdit,          window->countEdit,
+        window->excludeEdit,      window->sourceEdit,        window->announceButton,
+        window->copyPostButton,   window->announcementView,  window->valueEdit,
+        window->drawButton,       window->replacementButton, window->copyRecordButton,
+        window->saveRecordButton, window->winnersList,       window->recordView,
+        window->verifyButton};
+    window->firstEdit->setFocus();
+    for (qsizetype i = 1; i < order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), order[i]);
+    }
+  }
+
+  void threeStepsGiveTheCommittedRecord() {
+    Announce();
+    QVERIFY(window->copyPostButton->isEnabled() && window->drawButton->isEnabled());
+    const std::string_view record = floordraw::testing::kExclusionsRecord;
+    const std::string_view announcement = record.substr(0, record.find("value:"));
+    const std::string_view fingerprint = record.substr(record.find("fingerprint:"));
+    QCOMPARE(window->announcementView->toPlainText(),
+             QString::fromUtf8(std::string(announcement) + std::string(fingerprint)));
+    QTest::mouseClick(window->copyPostButton, Qt::LeftButton);
+    QVERIFY(QApplication::clipboard()->text().contains(QString::fromUtf8(fingerprint)));
+
+    Type(window->valueEdit, kValue);
+    QTest::mouseClick(window->drawButton, Qt::LeftButton);
+    QCOMPARE(Rows(window->winnersList),
+             QStringLiteral("幸运楼层：4\n幸运楼层：10\n幸运楼层：13\n"));
+    QTest::mouseClick(window->replacementButton, Qt::LeftButton);
+    QTest::mouseClick(window->replacementButton, Qt::LeftButton);
+    // Earlier winners stay; the replacements follow them.
+    QCOMPARE(
+        Rows(window->winnersList),
+        QStringLiteral("幸运楼层：4\n幸运楼层：10\n幸运楼层：13\n候补楼层：26\n候补楼层：28\n"));
+    QCOMPARE(window->Session().Record(), std::string(record));
+    QCOMPARE(window->recordView->toPlainText(), QString::fromUtf8(record.data(), record.size()));
+    QTest::mouseClick(window->copyRecordButton, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8(record.data(), record.size()));
+
+    // The same plan through the core alone.
+    auto announced = std::get<floordraw::Announcement>(
+        floordraw::Announce({.first = 1,
+                             .last = 30,
+                             .count = 3,
+                             .exclude = u"1, 17..19, 25",
+                             .source = u"比特币区块 900000 的哈希"}));
+    const auto plan = std::get<floordraw::PublicPlan>(
+        floordraw::PlanPublicDraw(std::move(announced), floordraw::linux_app::ToU16(kValue), 2));
+    const auto drawn = floordraw::DrawPublic(plan, floordraw::platform::Sha256, {});
+    QVERIFY(drawn);
+    QCOMPARE(window->Session().Record(),
+             floordraw::RecordText(plan, *drawn, floordraw::platform::Sha256));
+  }
+
+  void refusalsNameTheProblemAndFocusTheField_data() {
+    QTest::addColumn<QStringList>("fields");  // first, last, count, exclude, source, value
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("focus");  // index into the fields
+    QTest::newRow("first above last") << QStringList{"10", "1", "1", "", "s", ""}
+                                      << ToQString(floordraw::texts::kPublicRangeRefusal) << 0;
+    QTest::newRow("unreadable number")
+        << QStringList{"1", "1O", "1", "", "s", ""}
+        << QStringLiteral("终止楼层必须是 -2147483648 到 2147483647 之间的整数！") << 1;
+    QTest::newRow("count above eligible")
+        << QStringList{"1", "10", "11", "", "s", ""}
+        << ToQString(floordraw::texts::EligibleCountRefusal(10)) << 2;
+    QTest::newRow("bad exclusion item")
+        << QStringList{"1", "10", "1", "2, x3", "s", ""} << QStringLiteral("x3") << 3;
+    QTest::newRow("empty source") << QStringList{"1", "10", "1", "", "", ""}
+                                  << ToQString(floordraw::texts::kSourceEmpty) << 4;
+    QTest::newRow("empty value") << QStringList{"1", "10", "1", "", "s", " "}
+                                 << ToQString(floordraw::texts::kValueEmpty) << 5;
+  }
+  void refusalsNameTheProblemAndFocusTheField() {
+    QFETCH(QStringList, fields);
+    QFETCH(QString, text);
+    QFETCH(int, focus);
+    const QList<QLineEdit*> edits = {window->firstEdit,   window->lastEdit,   window->countEdit,
+                                     window->excludeEdit, window->sourceEdit, window->valueEdit};
+    for (qsizetype i = 0; i < edits.size(); ++i) Type(edits[i], fields[i]);
+    const bool drawing = focus == 5;
+    const auto box = AnswerBox([&] {
+      QTest::mouseClick(window->announceButton, Qt::LeftButton);
+      if (drawing) QTest::mouseClick(window->drawButton, Qt::LeftButton);
+    });
+    QVERIFY(box);
+    QCOMPARE(box->title, QStringLiteral("错误"));
+    QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Warning));
+    QVERIFY2(box->text.contains(text), qPrintable(box->text));
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), edits[focus]);
+    for (qsizetype i = 0; i < edits.size(); ++i) QCOMPARE(edits[i]->text(), fields[i]);
+    QCOMPARE(window->Session().Announced(), drawing);
+    QVERIFY(!window->Session().Drawn());
+  }
+
+  void editsDropWhatDependsOnThem() {
+    AnnounceAndDraw();
+    QVERIFY(window->Session().Drawn());
+    // The public value: the draw goes, the announcement stays.
+    Type(window->valueEdit, "0");
+    QVERIFY(window->Session().Announced());
+    QVERIFY(!window->Session().Drawn());
+    QVERIFY(Rows(window->winnersList).isEmpty() && window->recordView->toPlainText().isEmpty());
+    QVERIFY(window->drawButton->isEnabled() && !window->saveRecordButton->isEnabled());
+    QVERIFY(!window->announcementView->toPlainText().isEmpty());
+    // A parameter: both go.
+    QTest::mouseClick(window->drawButton, Qt::LeftButton);
+    QVERIFY(window->Session().Drawn());
+    Type(window->excludeEdit, "，26");
+    QVERIFY(!window->Session().Announced() && !window->Session().Drawn());
+    QVERIFY(window->announcementView->toPlainText().isEmpty() &&
+            Rows(window->winnersList).isEmpty());
+    QVERIFY(!window->drawButton->isEnabled() && !window->copyPostButton->isEnabled());
+  }
+
+  void longDrawShowsProgressAndStopsOnCancelOrClose_data() {
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("window closed") << true;
+  }
+  void longDrawShowsProgressAndStopsOnCancelOrClose() {
+    QFETCH(bool, closeWindow);
+    PublicDrawSeams seams = Seams();
+    seams.progressDelay = std::chrono::milliseconds(0);
+    window = std::make_unique<PublicDrawWindow>(seams);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->firstEdit->setText("0");
+    window->lastEdit->setText("2147483647");
+    window->countEdit->setText("20000000");
+    window->sourceEdit->setText(kSource);
+    window->announceButton->click();
+    window->valueEdit->setText(kValue);
+    QString caption;
+    bool fieldsShut = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible() || dialog->value() < 1) return;
+      poll.stop();
+      caption = dialog->windowTitle();
+      fieldsShut = !window->valueEdit->isEnabled() && !window->drawButton->isEnabled();
+      if (closeWindow) {
+        window->close();
+      } else {
+        dialog->findChild<QPushButton*>()->click();
+      }
+    });
+    poll.start();
+    window->drawButton->click();
+    poll.stop();
+    QCOMPARE(caption, QStringLiteral("正在抽奖"));
+    QVERIFY(fieldsShut);
+    QVERIFY(!window->Session().Drawn() && !window->Session().Drawing());
+    QCOMPARE(window->winnersList->LineCount(), std::size_t{0});
+    QCOMPARE(window->isVisible(), !closeWindow);
+    if (closeWindow) return;
+    // The window takes the next draw at once; the record's buttons stay shut.
+    QVERIFY(window->valueEdit->isEnabled() && window->drawButton->isEnabled());
+    QVERIFY(!window->saveRecordButton->isEnabled() && !window->replacementButton->isEnabled());
+    window->countEdit->setText("3");
+    window->announceButton->click();
+    window->drawButton->click();
+    QCOMPARE(window->winnersList->LineCount(), std::size_t{3});
+  }
+
+  void savedRecordIsTheRecordInUtf8WithNewlines() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AnnounceAndDraw();
+    QVERIFY(window->Session().AskBeforeClosing());
+    savePath = dir.filePath(ToQString(floordraw::texts::kRecordFileName));
+    QVERIFY(!AnswerBox([&] { QTest::mouseClick(window->saveRecordButton, Qt::LeftButton); }));
+    const QByteArray saved = FileBytes(savePath);
+    QCOMPARE(saved.toStdString(), window->Session().Record());
+    QVERIFY(saved.contains("source: \xE6\xAF\x94\xE7\x89\xB9\xE5\xB8\x81") &&
+            !saved.contains('\r'));
+    QVERIFY(!window->Session().AskBeforeClosing());
+  }
+
+  void saveFailuresShowTheFileAndReason_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("missing folder") << false;
+    QTest::newRow("read-only folder") << true;
+  }
+  void saveFailuresShowTheFileAndReason() {
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder && geteuid() == 0) QSKIP("root writes into a read-only folder anyway");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("records");
+    QVERIFY(!readOnlyFolder || QDir().mkdir(folder));
+    if (readOnlyFolder) {
+      QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    AnnounceAndDraw();
+    savePath = folder + QStringLiteral("/记录.txt");
+    const auto box =
+        AnswerBox([&] { QTest::mouseClick(window->saveRecordButton, Qt::LeftButton); });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(box);
+    QCOMPARE(box->title, QStringLiteral("错误"));
+    QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Critical));
+    const QString head =
+        QStringLiteral("无法保存“") + QDir::toNativeSeparators(savePath) + QStringLiteral("”：");
+    QVERIFY2(box->text.startsWith(head) && box->text.size() > head.size(), qPrintable(box->text));
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(window->Session().AskBeforeClosing());
+  }
+
+  void closingWithAnUnsavedRecordAsks() {
+    window->close();  // nothing to lose yet: no question
+    QVERIFY(!window->isVisible());
+    window->show();
+    AnnounceAndDraw();
+    const auto kept =
+        AnswerBox([&] { QTest::keyClick(window->valueEdit, Qt::Key_Escape); }, QMessageBox::No);
+    QVERIFY(kept);
+    QCOMPARE(kept->title, QStringLiteral("确认"));
+    QCOMPARE(kept->text, QStringLiteral("记录尚未保存，确定关闭吗？"));
+    QCOMPARE(static_cast<int>(kept->icon), static_cast<int>(QMessageBox::Question));
+    QVERIFY(window->isVisible());
+    QVERIFY(window->Session().Drawn());
+    QVERIFY(AnswerBox([&] { window->close(); }, QMessageBox::Yes));
+    QVERIFY(!window->isVisible());
+  }
+
+  void verificationReportsAValidAndATamperedRecord() {
+    const QString data = QStringLiteral(FLOORDRAW_PUBLIC_DRAW_DATA);
+    QString pasted, opened, tampered, notText, missing;
+    std::optional<Box> notTextBox, missingBox;
+    WithVerifyDialog(window->verifyButton, [&](VerifyDialog& dialog) {
+      QApplication::clipboard()->setText(
+          QString::fromUtf8(floordraw::testing::kExclusionsRecord.data(),
+                            static_cast<qsizetype>(floordraw::testing::kExclusionsRecord.size())));
+      dialog.recordEdit->setFocus();
+      QTest::keyClick(dialog.recordEdit, Qt::Key_V, Qt::ControlModifier);
+      QTest::mouseClick(dialog.verifyButton, Qt::LeftButton);
+      pasted = dialog.reportView->toPlainText();
+      openPath = data + QStringLiteral("/thousand_winners.txt");
+      QTest::mouseClick(dialog.openButton, Qt::LeftButton);
+      QTest::mouseClick(dialog.verifyButton, Qt::LeftButton);
+      opened = dialog.reportView->toPlainText();
+      openPath = data + QStringLiteral("/tampered_winner_changed.txt");
+      QTest::mouseClick(dialog.openButton, Qt::LeftButton);
+      QTest::mouseClick(dialog.verifyButton, Qt::LeftButton);
+      tampered = dialog.reportView->toPlainText();
+      openPath = data + QStringLiteral("/unreadable_gbk.txt");
+      notTextBox = AnswerBox([&] { QTest::mouseClick(dialog.openButton, Qt::LeftButton); });
+      openPath = data + QStringLiteral("/no_such_record.txt");
+      missingBox = AnswerBox([&] { QTest::mouseClick(dialog.openButton, Qt::LeftButton); });
+    });
+    QVERIFY(!QApplication::activeModalWidget());
+    const QString verified = ToQString(floordraw::texts::kRecordVerified);
+    QCOMPARE(pasted, verified);
+    QCOMPARE(opened, verified);
+    QVERIFY2(tampered.startsWith(QStringLiteral("记录未通过验证：\n中奖楼层不一致\n")),
+             qPrintable(tampered));
+    QVERIFY(notTextBox && missingBox);
+    QCOMPARE(notTextBox->text, ToQString(floordraw::texts::kRecordNotText));
+    QCOMPARE(static_cast<int>(notTextBox->icon), static_cast<int>(QMessageBox::Warning));
+    QVERIFY2(
+        missingBox->text.startsWith(QStringLiteral("无法打开“") +
+                                    QDir::toNativeSeparators(openPath) + QStringLiteral("”：")),
+        qPrintable(missingBox->text));
+    QCOMPARE(static_cast<int>(missingBox->icon), static_cast<int>(QMessageBox::Critical));
+  }
+  // The main window's side: its result list saves its lines and opens this window.
+  void menuSavesAllLinesOrTheSelection() {
+    QVERIFY(ShowMainWindow());
+    QMenu empty;
+    form->Memo1->FillContextMenu(empty);
+    QVERIFY(!MenuAction(empty, floordraw::texts::kSaveAsMenu)->isEnabled());
+
+    Draw("1", "1000", "4");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    savePath = dir.filePath("all.txt");
+    QMenu all;
+    form->Memo1->FillContextMenu(all);
+    QVERIFY(!MenuAction(all, floordraw::texts::kSaveSelectionAsMenu));
+    MenuAction(all, floordraw::texts::kSaveAsMenu)->trigger();
+    const QByteArray lines = FileBytes(savePath);
+    QCOMPARE(QString::fromUtf8(lines), form->Memo1->Text());
+    QCOMPARE(lines.count('\n'), 4);
+    QVERIFY(!lines.contains('\r'));
+
+    // Two lines apart: the file holds them in list order.
+    auto* selection = form->Memo1->selectionModel();
+    const auto* model = form->Memo1->model();
+    selection->select(model->index(3, 0), QItemSelectionModel::Select);
+    selection->select(model->index(1, 0), QItemSelectionModel::Select);
+    savePath = dir.filePath("selected.txt");
+    QMenu partly;
+    form->Memo1->FillContextMenu(partly);
+    QVERIFY(!MenuAction(partly, floordraw::texts::kSaveAsMenu));
+    MenuAction(partly, floordraw::texts::kSaveSelectionAsMenu)->trigger();
+    const QStringList rows = form->Memo1->Text().split('\n');
+    QCOMPARE(QString::fromUtf8(FileBytes(savePath)), rows[1] + '\n' + rows[3] + '\n');
+
+    // A failure leaves the list as it was.
+    savePath = dir.filePath("missing/all.txt");
+    const auto box = AnswerBox([&] { form->Memo1->SaveAs(); });
+    QVERIFY(box);
+    QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Critical));
+    QVERIFY(box->text.startsWith(QStringLiteral("无法保存“")));
+    QCOMPARE(form->Memo1->LineCount(), std::size_t{4});
+  }
+
+  void menuOpensOnePublicWindowFilledFromTheFields() {
+    QVERIFY(ShowMainWindow());
+    form->Edit1->setText("5");
+    form->Edit2->setText("99999999999");  // no 32-bit number: left empty
+    form->Edit3->setText("2");
+    QMenu menu;
+    form->Memo1->FillContextMenu(menu);
+    QAction* open = MenuAction(menu, floordraw::texts::kPublicDrawMenu);
+    QVERIFY(open && open->isEnabled());
+    open->trigger();
+    PublicDrawWindow* shown = form->PublicDraw();
+    QVERIFY(shown && shown->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QCOMPARE(shown->firstEdit->text(), QStringLiteral("5"));
+    QCOMPARE(shown->lastEdit->text(), QString());
+    QCOMPARE(shown->countEdit->text(), QStringLiteral("2"));
+    // A second open raises the same window.
+    form->activateWindow();
+    open->trigger();
+    QCOMPARE(form->PublicDraw(), shown);
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+  }
+};
+
+QTEST_MAIN(PublicWindowTest)
+#include "public_window_test.moc"
