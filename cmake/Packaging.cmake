@@ -70,6 +70,9 @@ install(FILES "${floordraw_generated_dir}/man/floordraw.1.gz" DESTINATION "${CMA
 install(FILES "${floordraw_generated_dir}/doc/changelog.gz" "${floordraw_generated_dir}/doc/copyright"
               "${floordraw_generated_dir}/doc/public-draw.md.gz"
         DESTINATION "${floordraw_docdir}")
+# The guide's pictures, where its links expect them.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/images" DESTINATION "${floordraw_docdir}"
+        FILES_MATCHING PATTERN "*.png")
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "floordraw")

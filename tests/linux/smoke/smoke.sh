@@ -6,7 +6,7 @@
 # after a draw, which must show more than a blank.
 # Usage: smoke.sh PROGRAM DESKTOP_ENTRY SCREENSHOT_PROGRAM
 set -euo pipefail
-program=$1 desktop_entry=$2 screenshots=$3
+program=$1 desktop_entry=$2 screenshots=$3 kept=${4:-}
 caption='Quisbarn！博客楼层抽奖程序 1.0'
 width=401 height=292
 
@@ -132,3 +132,7 @@ picture=$work/shots/public-draw-2-draw.png
 colours=$(timeout 60 "$screenshots" --colours "$picture")
 [ "$colours" -ge 16 ] || fail "the public draw window's picture has $colours colours"
 echo "public draw window pictured after a draw: $colours colours"
+# Kept for a look at the window as the test saw it.
+if [ -n "$kept" ]; then
+  mkdir -p "$kept" && cp "$work"/shots/*.png "$kept"/ && echo "pictures kept in $kept"
+fi
