@@ -196,5 +196,15 @@ TEST(PublicRecordVerify, TestVectorsAsTheTableSays) {
   EXPECT_GT(checked, 0);
 }
 
+// The record the windows' tests draw through their widgets is one of the
+// vectors, so the window, the command line and the Python verifier are held
+// to the same bytes.
+TEST(PublicRecordVerify, TheWindowsExampleIsAVector) {
+  std::ifstream in(std::filesystem::path(FLOORDRAW_PUBLIC_DRAW_DATA) / "window_example.txt",
+                   std::ios::binary);
+  const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(record, testing::kExclusionsRecord);
+}
+
 }  // namespace
 }  // namespace floordraw

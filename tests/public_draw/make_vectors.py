@@ -43,6 +43,9 @@ DRAWS = {
         "no exclusions and no replacements, two sources combined",
         (2, 1000, 10, "", "2026年12月20日 福彩3D 开奖号码，接 drand quicknet 第 1234567 轮",
          "5 1 8 " + hex_value("round 1234567"), 0)),
+    "window_example": (
+        "the record both windows' tests make through their widgets",
+        (1, 30, 3, "1, 17..19, 25", "比特币区块 900000 的哈希", "00000000000000000001a2b3c4d5e6f", 2)),
 }
 
 
