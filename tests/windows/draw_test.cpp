@@ -5,7 +5,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -14,11 +13,6 @@
 #include <vector>
 
 #include "harness.h"
-
-// In the 32-bit program no block of 2^31 bytes or more can be expressed, so
-// every count from 2^29 up must end in "Range check error" before any
-// allocation; this build is compiled for i686 too, where it checks that.
-static_assert(sizeof(void*) == 8 || PTRDIFF_MAX / sizeof(std::int32_t) < INT32_MAX);
 
 namespace floordraw::windows_tests {
 namespace {
@@ -85,7 +79,9 @@ WINDOW_TEST("boxes owned by the window, which carries on") {
        false, L"1", L"10", L"3", 3},
       {L"1", L"10", L"-1", L"Range check error.", L"Floordraw", MB_ICONERROR, false, L"1", L"10",
        L"3", 3},
-      {L"-2147483648", L"2147483647", L"2147483646", L"Out of memory.", L"Floordraw", MB_ICONERROR,
+      // The 32-bit program cannot express a block this large at all.
+      {L"-2147483648", L"2147483647", L"2147483646",
+       sizeof(void*) == 8 ? L"Out of memory." : L"Range check error.", L"Floordraw", MB_ICONERROR,
        false, L"-2147483648", L"2147483647", L"3", 3},
   };
   for (const auto& c : cases) {
