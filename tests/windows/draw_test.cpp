@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,11 @@
 #include <vector>
 
 #include "harness.h"
+
+// In the 32-bit program no block of 2^31 bytes or more can be expressed, so
+// every count from 2^29 up must end in "Range check error" before any
+// allocation; this build is compiled for i686 too, where it checks that.
+static_assert(sizeof(void*) == 8 || PTRDIFF_MAX / sizeof(std::int32_t) < INT32_MAX);
 
 namespace floordraw::windows_tests {
 namespace {
