@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program: installs what is missing, sets up a headless wine
 # prefix, cross-builds the 32-bit release and the 64-bit test build, checks the
-# release's PE metadata, runs the window tests under wine64 and packs the
-# release zip. Quick when everything is already in place.
+# release's PE metadata, runs the window tests under wine64, then the 32-bit
+# build's window tests and the release itself under wine32 through qemu-i386
+# (tools/wine32-test.sh), and packs the release zip. Quick when everything is
+# already in place.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -14,19 +16,8 @@ wine=/usr/lib/wine/wine64
 export WINEPREFIX="$PWD/build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/.floordraw-headless" ]; then
-  echo "== wine prefix ($WINEPREFIX)"
-  mkdir -p "$WINEPREFIX"
-  "$wine" wineboot -i >/dev/null 2>&1
-  # The null graphics driver: windows work without an X server.
-  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
-  /usr/lib/wine/wineserver -w
-  touch "$WINEPREFIX/.floordraw-headless"
-fi
-# One server for all the tests, gone ten seconds after the last; its output
-# must not hold ctest's pipe open.
-/usr/lib/wine/wineserver -p10 >/dev/null 2>&1 </dev/null
-"$wine" cmd /c exit >/dev/null 2>&1
+source tools/wine-prefix.sh
+wine_up "$wine"
 
 for preset in windows-x86 windows-x64; do
   echo "== $preset"
@@ -34,6 +25,8 @@ for preset in windows-x86 windows-x64; do
   cmake --build --preset "$preset"
   if declare -F run_ctest >/dev/null; then run_ctest --preset "$preset"; else ctest --preset "$preset"; fi
 done
+
+source tools/wine32-test.sh
 
 echo "== release zip"
 (cd build/windows-x86 && cpack -G ZIP >/dev/null)

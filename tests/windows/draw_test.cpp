@@ -85,7 +85,9 @@ WINDOW_TEST("boxes owned by the window, which carries on") {
        false, L"1", L"10", L"3", 3},
       {L"1", L"10", L"-1", L"Range check error.", L"Floordraw", MB_ICONERROR, false, L"1", L"10",
        L"3", 3},
-      {L"-2147483648", L"2147483647", L"2147483646", L"Out of memory.", L"Floordraw", MB_ICONERROR,
+      // The 32-bit program cannot express a block this large at all.
+      {L"-2147483648", L"2147483647", L"2147483646",
+       sizeof(void*) == 8 ? L"Out of memory." : L"Range check error.", L"Floordraw", MB_ICONERROR,
        false, L"-2147483648", L"2147483647", L"3", 3},
   };
   for (const auto& c : cases) {

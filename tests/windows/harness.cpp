@@ -1,6 +1,7 @@
 // Runs every registered window test under wine and closes with the line
-// "N passed, N failed", which CI reads. The one argument is the program
-// itself, for the tests that start it as a process.
+// "N passed, N failed", which CI reads. The first argument is the program
+// itself, for the tests that start it as a process; a second one runs only
+// the tests whose names hold it, so a release can be tried alone.
 #include "harness.h"
 
 #include <commctrl.h>
@@ -56,7 +57,7 @@ void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 Registrar::Registrar(const char* name, TestBody body, const char* file, int line) {
-  Tests().push_back({name, body, file, line});
+  if (body) Tests().push_back({name, body, file, line});
 }
 
 void Expect(bool ok, const char* what, const char* file, int line) {
@@ -120,10 +121,10 @@ void Pump(TForm1& form) {
   }
 }
 
-Shown::Shown(TForm1Seams seams) {
+Shown::Shown(TForm1Seams seams, std::function<std::uint64_t()> availableMemory) {
   seams.calls = recorder.Calls();
-  // A machine with 4 GiB to spare, whatever this one has.
-  seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
+  seams.services.availableMemory =
+      availableMemory ? std::move(availableMemory) : [] { return std::uint64_t{4} << 30; };
   form = std::make_unique<TForm1>(GetModuleHandleW(nullptr), seams);
   ShowWindow(form->Handle(), SW_SHOWNORMAL);
   SetForegroundWindow(form->Handle());
@@ -260,7 +261,7 @@ bool ScrollBarShown(HWND list) {
 
 namespace {
 
-int RunAll(const char* programArgument) {
+int RunAll(const char* programArgument, const char* only) {
   if (programArgument)
     program.assign(programArgument, programArgument + std::strlen(programArgument));
   // ctest hands over a Unix path; wine shows the Unix root as drive Z:.
@@ -277,6 +278,7 @@ int RunAll(const char* programArgument) {
   int passed = 0;
   int failed = 0;
   for (const Test& test : tests) {
+    if (only && !std::strstr(test.name, only)) continue;
     failuresInTest = 0;
     try {
       test.body();
@@ -288,7 +290,8 @@ int RunAll(const char* programArgument) {
     (failuresInTest == 0 ? passed : failed)++;
   }
   std::printf("%d passed, %d failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  // A name that matches nothing must not pass for a run.
+  return failed == 0 && passed > 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -296,5 +299,6 @@ int RunAll(const char* programArgument) {
 }  // namespace floordraw::windows_tests
 
 int main(int argc, char** argv) {
-  return floordraw::windows_tests::RunAll(argc > 1 ? argv[1] : nullptr);
+  return floordraw::windows_tests::RunAll(argc > 1 ? argv[1] : nullptr,
+                                          argc > 2 ? argv[2] : nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ using windows_app::TForm1Seams;
 using TestBody = void (*)();
 
 // Adds a test to those main() runs; the order is by file and line, whatever
-// order the linker runs the registrars in.
+// order the linker runs the registrars in. A null body adds nothing.
 struct Registrar {
   Registrar(const char* name, TestBody body, const char* file, int line);
 };
@@ -34,11 +35,14 @@ struct Registrar {
 #define WINDOW_TEST_JOIN2(a, b) a##b
 #define WINDOW_TEST_JOIN(a, b) WINDOW_TEST_JOIN2(a, b)
 #define WINDOW_TEST_BODY WINDOW_TEST_JOIN(WindowTest_, __LINE__)
-#define WINDOW_TEST(name)                                                          \
-  static void WINDOW_TEST_BODY();                                                  \
-  static const ::floordraw::windows_tests::Registrar WINDOW_TEST_JOIN(             \
-      windowTestRegistrar_, __LINE__){name, WINDOW_TEST_BODY, __FILE__, __LINE__}; \
+// A test run only where `condition` holds, and compiled everywhere.
+#define WINDOW_TEST_IF(name, condition)                                                         \
+  static void WINDOW_TEST_BODY();                                                               \
+  static const ::floordraw::windows_tests::Registrar WINDOW_TEST_JOIN(                          \
+      windowTestRegistrar_, __LINE__){name, (condition) ? WINDOW_TEST_BODY : nullptr, __FILE__, \
+                                      __LINE__};                                                \
   static void WINDOW_TEST_BODY()
+#define WINDOW_TEST(name) WINDOW_TEST_IF(name, true)
 
 void Expect(bool ok, const char* what, const char* file, int line);
 #define EXPECT(condition) \
@@ -59,7 +63,7 @@ std::string Narrow(const std::wstring& text);
     EXPECT(a_ == e_);                                                                              \
   } while (0)
 
-// The program under test, from the one argument; a test that asks for it
+// The program under test, from the first argument; a test that asks for it
 // fails when none was given.
 const std::wstring& ProgramPath();
 
@@ -98,12 +102,14 @@ struct Recorder {
 // Handles what is queued the way the program's message loop does.
 void Pump(TForm1& form);
 
-// A window shown and active, its boxes and shell calls recorded.
+// A window shown and active, its boxes and shell calls recorded. Its draws
+// see a machine with 4 GiB to spare, whatever this one has, unless
+// `availableMemory` says otherwise.
 struct Shown {
   Recorder recorder;
   std::unique_ptr<TForm1> form;
 
-  explicit Shown(TForm1Seams seams = {});
+  explicit Shown(TForm1Seams seams = {}, std::function<std::uint64_t()> availableMemory = nullptr);
 };
 
 void PostKey(HWND window, WORD key);

@@ -116,6 +116,19 @@ WINDOW_TEST("program show state and exit code") {
   }
 }
 
+// The release is tried alone with these two ("program"): its own resources
+// and its own build, as Windows loads them.
+WINDOW_TEST("program window caption") {
+  Started started = Start(ProgramPath(), std::nullopt);
+  EXPECT(started.window != nullptr);
+  if (!started.window) {
+    if (started.process.hProcess) TerminateProcess(started.process.hProcess, 99);
+    return;
+  }
+  EXPECT_TEXT(Text(started.window), L"Quisbarn！博客楼层抽奖程序 1.0");
+  EXPECT(CloseAndWait(started) == 0);
+}
+
 WINDOW_TEST("seed") {
   LARGE_INTEGER before, after;
   QueryPerformanceCounter(&before);
