@@ -51,7 +51,7 @@ class ResultList final : public QAbstractScrollArea {
 
   std::size_t CurrentLine() const { return current_; }
   std::size_t FirstVisibleLine() const;
-  // Where a line is drawn, in the viewport's coordinates.
+  // Where a line is drawn, in the viewport's coordinates; empty when out of view.
   QRect LineRect(std::size_t line) const;
 
   // Gives the menu "另存为…" and, with `openPublicDraw`, "公开抽奖…".
