@@ -1,6 +1,8 @@
 // Long draws: the progress dialog, cancelling it, closing the window during a
 // draw, what the window does with clicks and failures meanwhile, and copying
 // many lines out of the result list.
+#include <sys/mman.h>
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -258,16 +261,29 @@ class LargeDrawTest : public QObject {
     QCOMPARE(form->Memo1->LineCount(), 0u);
   }
 
-  // The list's own largest line count, laid out in rows of the height it
-  // really gives them, stays within the pixels the view can count.
-  void largestLineCountFitsTheViewsLayout() {
-    form->Memo1->Append(floordraw::Winners{std::numeric_limits<std::int32_t>::min()});
-    const int row = form->Memo1->sizeHintForRow(0);
-    QVERIFY(row > 0);
+  // The list's own largest line count scrolls from the first line to the
+  // last: floors mapped but never touched, so only the lines shown are read.
+  void largestLineCountScrollsToItsLastLine() {
     const std::uint64_t lines = form->Memo1->MaxLines();
-    QVERIFY(lines >= 10000000);  // not a limit made up out of caution
-    QVERIFY(lines * static_cast<std::uint64_t>(row) <=
-            static_cast<std::uint64_t>(std::numeric_limits<int>::max()));
+    QVERIFY(lines >= 100000000);  // not a limit made up out of caution
+    const std::size_t bytes = lines * sizeof(std::int32_t);
+    void* floors =
+        mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    QVERIFY(floors != MAP_FAILED);
+    const auto unmap = qScopeGuard([&] {
+      form->Memo1->Clear();
+      munmap(floors, bytes);
+    });
+    form->Memo1->Show({static_cast<const std::int32_t*>(floors), lines}, SIZE_MAX);
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_Home);
+    QVERIFY(!form->Memo1->LineRect(0).isEmpty());
+    QCOMPARE(form->Memo1->SelectedText(), QStringLiteral("幸运楼层：0\n"));
+    QTest::keyClick(form->Memo1, Qt::Key_End);
+    QVERIFY(form->Memo1->LineRect(0).isEmpty());
+    QVERIFY(form->Memo1->viewport()->rect().contains(form->Memo1->LineRect(lines - 1)));
+    QCOMPARE(form->Memo1->CurrentLine(), lines - 1);
+    QCOMPARE(form->Memo1->SelectedText(), QStringLiteral("幸运楼层：0\n"));
   }
 
   void shortDrawShowsNoProgress() {
@@ -309,13 +325,10 @@ class CopyTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Memo1->Append(floordraw::Winners{30, -2, 0, 7, 2147483647});
-    QItemSelectionModel* selection = form.Memo1->selectionModel();
     // Picked out of order and overlapping; copied in line order, once each.
-    selection->select(form.Memo1->model()->index(4, 0), QItemSelectionModel::Select);
-    selection->select(form.Memo1->model()->index(1, 0), QItemSelectionModel::Select);
-    selection->select(
-        QItemSelection(form.Memo1->model()->index(0, 0), form.Memo1->model()->index(1, 0)),
-        QItemSelectionModel::Select);
+    form.Memo1->SelectLines(4, 4);
+    form.Memo1->SelectLines(1, 1);
+    form.Memo1->SelectLines(0, 1);
     QApplication::clipboard()->clear();
     WhileRunning(
         [&] {

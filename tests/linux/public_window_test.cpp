@@ -464,10 +464,8 @@ class PublicWindowTest : public QObject {
     QVERIFY(!lines.contains('\r'));
 
     // Two lines apart: the file holds them in list order.
-    auto* selection = form->Memo1->selectionModel();
-    const auto* model = form->Memo1->model();
-    selection->select(model->index(3, 0), QItemSelectionModel::Select);
-    selection->select(model->index(1, 0), QItemSelectionModel::Select);
+    form->Memo1->SelectLines(3, 3);
+    form->Memo1->SelectLines(1, 1);
     savePath = dir.filePath("selected.txt");
     QMenu partly;
     form->Memo1->FillContextMenu(partly);
