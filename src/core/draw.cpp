@@ -23,6 +23,9 @@ constexpr std::uint32_t kBatch = 256;
 // Winners sieved before the few that may matter are looked up.
 constexpr std::uint32_t kBlock = 256;
 constexpr std::size_t kBuckets = 256;
+// Floors a pass of the bucketed shuffle handles between two looks at a
+// cancel: a millisecond or so, even where fresh pages are slow to come.
+constexpr std::size_t kPassChunk = std::size_t{1} << 16;
 // The shuffle is used once the floors left out are at most this share of
 // the winners.
 constexpr std::uint64_t kShuffleShare = 1;
@@ -255,9 +258,12 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
   for (std::size_t x = 0; x < total; x += 4) {
     const std::uint32_t word = below(std::uint64_t{1} << 32);
     for (int i = 0; i < 4; ++i) bucketOf[x + i] = static_cast<std::uint8_t>(word >> (8 * i));
-    if (x % (kReportEvery * 64) == 0 && !report.Advance(0)) return false;
+    if (x % kPassChunk == 0 && !report.Advance(0)) return false;
   }
-  for (std::size_t x = 0; x < total; ++x) ++size[bucketOf[x]];
+  for (std::size_t x = 0; x < total; ++x) {
+    ++size[bucketOf[x]];
+    if (x % kPassChunk == 0 && !report.Advance(0)) return false;
+  }
 
   std::array<std::size_t, kBuckets> first{};
   std::size_t at = 0;
@@ -269,7 +275,10 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
   }
   std::vector<std::uint32_t> aside(straddling < kBuckets ? size[straddling] : 0);
   // Fresh pages are given far faster in order than scattered over 256 places.
-  std::fill_n(out, wanted, 0u);
+  for (std::size_t x = 0; x < wanted; x += kPassChunk) {
+    std::fill_n(out + x, std::min<std::size_t>(kPassChunk, wanted - x), 0u);
+    if (!report.Advance(0)) return false;
+  }
   std::array<std::size_t, kBuckets> next = first;
   // Offsets gathered a cache line at a time per bucket, so the 256 places
   // being written cost one memory access per line, not per offset.
@@ -298,7 +307,7 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
       flush(b, kLine);
       held[b] = 0;
     }
-    if (x % (kReportEvery * 64) == 0 && !report.Advance(0)) return false;
+    if (x % kPassChunk == 0 && !report.Advance(0)) return false;
   }
   for (std::size_t b = 0; b < kBuckets; ++b) flush(b, held[b]);
 
