@@ -257,7 +257,8 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
   // Four buckets from each 32-bit number.
   for (std::size_t x = 0; x < total; x += 4) {
     const std::uint32_t word = below(std::uint64_t{1} << 32);
-    for (int i = 0; i < 4; ++i) bucketOf[x + i] = static_cast<std::uint8_t>(word >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i)
+      bucketOf[x + i] = static_cast<std::uint8_t>(word >> (8 * i));
     if (x % kPassChunk == 0 && !report.Advance(0)) return false;
   }
   for (std::size_t x = 0; x < total; ++x) {
