@@ -60,4 +60,17 @@ class DrawJob {
   bool cancelled_ = false;
 };
 
+// Runs `job` through `run` with `current` pointing at it meanwhile, so a
+// cancel from elsewhere (closing the window) reaches it; `current` is reset on
+// every way out.
+template <class Run>
+void RunWatched(DrawJob*& current, DrawJob& job, Run&& run) {
+  struct Reset {
+    DrawJob*& job;
+    ~Reset() { job = nullptr; }
+  } reset{current};
+  current = &job;
+  run(job);
+}
+
 }  // namespace floordraw

@@ -143,12 +143,7 @@ void PublicDrawSession::Run(PublicPlan plan) {
         return DrawPublic(plan, sha256, limits, &progress);
       },
       services_.draw.startThread);
-  job_ = &job;
-  struct Reset {
-    DrawJob*& job;
-    ~Reset() { job = nullptr; }
-  } reset{job_};
-  view_.RunDrawJob(job);
+  RunWatched(job_, job, [this](DrawJob& j) { view_.RunDrawJob(j); });
   auto floors = job.Finish();
   if (!floors) return;
   record_ = RecordText(plan, *floors, services_.sha256);
@@ -188,12 +183,7 @@ std::optional<std::u16string> PublicDrawSession::Verify(std::string_view record)
         return Winners();
       },
       services_.draw.startThread);
-  job_ = &job;
-  struct Reset {
-    DrawJob*& job;
-    ~Reset() { job = nullptr; }
-  } reset{job_};
-  view_.RunDrawJob(job);
+  RunWatched(job_, job, [this](DrawJob& j) { view_.RunDrawJob(j); });
   if (!job.Finish()) return std::nullopt;
   return VerificationReport(**check);
 }
