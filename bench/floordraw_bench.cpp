@@ -19,6 +19,7 @@
 
 #include "core/draw.h"
 #include "core/random.h"
+#include "platform/memory.h"
 #include "reference_draw.h"
 
 namespace {
@@ -38,6 +39,7 @@ constexpr double kLinearLimitS = 20.0;
 
 struct Options {
   bool quick = false;
+  bool smallPages = false;
   int repeats = 5;
   std::string json;
 };
@@ -318,10 +320,11 @@ std::string Json(const std::vector<Row>& rows) {
 
 void Usage(const char* argv0) {
   std::printf(
-      "usage: %s [--quick] [--repeats N] [--json FILE]\n"
-      "  --quick      sizes up to 10^6 only, fewer repeats\n"
-      "  --repeats N  timed runs after the warm-up (best is reported)\n"
-      "  --json FILE  also write every figure to FILE\n",
+      "usage: %s [--quick] [--small-pages] [--repeats N] [--json FILE]\n"
+      "  --quick        sizes up to 10^6 only, fewer repeats\n"
+      "  --small-pages  large blocks not backed by large pages\n"
+      "  --repeats N    timed runs after the warm-up (best is reported)\n"
+      "  --json FILE    also write every figure to FILE\n",
       argv0);
 }
 
@@ -334,6 +337,8 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--quick") {
       opt.quick = true;
+    } else if (arg == "--small-pages") {
+      opt.smallPages = true;
     } else if (arg == "--json" && i + 1 < argc) {
       opt.json = argv[++i];
     } else if (arg == "--repeats" && i + 1 < argc) {
@@ -345,6 +350,8 @@ int main(int argc, char** argv) {
     }
   }
   if (opt.quick && !repeats_given) opt.repeats = 2;
+  // As the program itself does, unless asked to show what large pages save.
+  if (!opt.smallPages) floordraw::platform::UseLargePages();
 
   const std::int32_t largest = opt.quick ? 1'000'000 : 10'000'000;
   std::vector<std::int32_t> sparse_ks;

@@ -23,6 +23,7 @@
 #include "linux/main_window.h"
 #include "linux/public_window.h"
 #include "linux/qt_text.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -182,6 +183,8 @@ Result Spawn(const char* self, const char* kind, std::int32_t start, std::int32_
 
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // As the program itself does.
+  floordraw::platform::UseLargePages();
   if (argc == 6 && std::string(argv[1]) == "--case") {
     QApplication app(argc, argv);
     const Result r = RunCase(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));

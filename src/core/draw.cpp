@@ -252,7 +252,7 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
   const auto wanted = static_cast<std::uint32_t>(plan.count);
   // A shuffled range has at most twice the winners' floors: it fits a size_t.
   const auto total = static_cast<std::size_t>(plan.total);
-  const auto bucketOf = std::make_unique_for_overwrite<std::uint8_t[]>(total + 3);
+  const auto bucketOf = MakeBlockArray<std::uint8_t>(total + 3);
   std::array<std::size_t, kBuckets> size{};
   // Four buckets from each 32-bit number.
   for (std::size_t x = 0; x < total; x += 4) {

@@ -6,36 +6,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
+#include "blocks.h"
 #include "plan.h"
 #include "random.h"
 
 namespace floordraw {
 
-// Hands out storage without clearing it, so the winners of a large draw are
-// not written twice and a cancel is not held up by a block being zeroed.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitializedAllocator<U>;
-  };
-  using std::allocator<T>::allocator;
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
 // The winners of one draw, in draw order.
-using Winners = std::vector<std::int32_t, UninitializedAllocator<std::int32_t>>;
+using Winners = std::vector<std::int32_t, BlockAllocator<std::int32_t>>;
 
 class DrawProgress {
  public:

@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 
+#include "blocks.h"
+
 namespace floordraw::detail {
 
 struct FreeDeleter {
@@ -28,6 +30,7 @@ template <class T>
 ZeroedArray<T> MakeZeroed(std::size_t count) {
   auto* p = static_cast<T*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(T)));
   if (!p) throw std::bad_alloc();
+  AdviseLargeBlock(p, count * sizeof(T));
   return ZeroedArray<T>(p);
 }
 
@@ -69,7 +72,9 @@ class Filter {
 
   explicit Filter(std::uint64_t count)
       : wordsCount_(static_cast<std::uint32_t>(Words(count))),
-        words_(std::make_unique<std::uint64_t[]>(wordsCount_)) {}
+        words_(MakeBlockArray<std::uint64_t>(wordsCount_)) {
+    std::fill_n(words_.get(), wordsCount_, 0);
+  }
 
   // The word from the hash's top half, the bit positions from just below it;
   // a table lookup, not a shift by a variable count, which costs more.
@@ -110,7 +115,7 @@ class Filter {
   // Cleared as it is made: a sparse draw's first touches land all over it,
   // and faulting its pages in at random costs more than clearing them in
   // order, which takes a few milliseconds at the largest sparse count.
-  std::unique_ptr<std::uint64_t[]> words_;
+  BlockArray<std::uint64_t> words_;
 };
 
 // The values the filter could not vouch for in one round, and whether a pass

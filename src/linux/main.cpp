@@ -9,10 +9,12 @@
 #include "core/command_line.h"
 #include "error_box.h"
 #include "main_window.h"
+#include "platform/memory.h"
 #include "platform/services.h"
 #include "public_window.h"
 
 int main(int argc, char* argv[]) {
+  floordraw::platform::UseLargePages();
   // "public" opens the public draw window; other arguments are a public
   // draw's command, which needs no window and no display.
   const bool publicWindow = argc == 2 && std::string_view(argv[1]) == "public";

@@ -12,6 +12,10 @@ namespace floordraw::platform {
 // the desktop, so a large draw never pushes the machine into swap.
 std::uint64_t AvailableMemoryBytes();
 
+// Has the draw's large blocks backed by large pages where the system offers
+// them; called once at start-up, before the first draw.
+void UseLargePages();
+
 // A 32-bit program cannot address one block of 2^31 bytes however much memory
 // is free, so storage larger than this must be refused before it is asked for.
 constexpr std::uint64_t LargestBlockBytes() {

@@ -1,5 +1,6 @@
 #include "memory_linux.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/blocks.h"
 #include "memory.h"
 
 namespace floordraw::platform {
@@ -92,7 +94,22 @@ std::uint64_t CgroupAvailable() {
   return detail::CgroupRoom(text, "/sys/fs/cgroup");
 }
 
+// Transparent huge pages cover only whole large pages inside the block. On a
+// virtual machine each small page's first touch can cost microseconds, so a
+// large draw's winners would spend most of their time being faulted in.
+void AdviseHugePages(void* block, std::size_t bytes) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (begin + kLargePage - 1) / kLargePage * kLargePage;
+  const std::uintptr_t last = (begin + bytes) / kLargePage * kLargePage;
+  // Only advice: a system without huge pages leaves the block as it was.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
+
+void UseLargePages() {
+  SetLargePageAdvice(AdviseHugePages);
+}
 
 std::uint64_t AvailableMemoryBytes() {
   const std::uint64_t room = std::min(

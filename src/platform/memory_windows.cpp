@@ -14,6 +14,10 @@
 
 namespace floordraw::platform {
 
+// Large pages need the right to lock pages in memory, which an ordinary
+// account does not have, so blocks stay as the heap gives them.
+void UseLargePages() {}
+
 std::uint64_t AvailableMemoryBytes() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;

@@ -6,9 +6,11 @@
 
 #include "application.h"
 #include "main_window.h"
+#include "platform/memory.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace floordraw::windows_app;
+  floordraw::platform::UseLargePages();
   // The shell may hand the link to an extension that needs COM.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const SystemCalls calls = RealSystemCalls();

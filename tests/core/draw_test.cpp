@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "core/blocks.h"
 #include "core/errors.h"
 #include "core/membership.h"
 #include "core/plan.h"
@@ -350,6 +352,14 @@ TEST(DrawWinners, GeneratorGivesSameWinnersInlinedThroughInterfaceAndByReference
     EXPECT_EQ(direct.Next32(), next);
     EXPECT_EQ(wrapped.Next32(), next);
   }
+}
+
+// A block is freed as it was allocated: advice that came after a large
+// block was handed out unaligned would have it freed as an aligned one.
+TEST(LargePageAdvice, IsRefusedOnceALargeBlockWasHandedOutWithoutIt) {
+  auto winners = std::make_unique<Winners>(kLargeBlock / sizeof(std::int32_t));
+  EXPECT_FALSE(SetLargePageAdvice([](void*, std::size_t) {}));
+  winners.reset();
 }
 
 TEST(DrawFloors, NegativeCountIsARangeErrorWithNothingDrawn) {

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/draw.h"
+#include "core/membership.h"
 #include "platform/memory_linux.h"
 
 namespace floordraw::platform {
@@ -210,6 +213,45 @@ TEST(AvailableMemory, HonoursTheAddressSpaceLimit) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif
+}
+
+// Set before any test runs, as the program sets it before any draw.
+const bool kLargePages = (UseLargePages(), true);
+
+// The VmFlags of the mapping holding `address`, from /proc/self/smaps.
+std::string MappingFlags(std::uintptr_t address) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    if (range >> std::hex >> begin >> dash >> end && dash == '-') {
+      inside = begin <= address && address < end;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line + " ";
+    }
+  }
+  return "";
+}
+
+TEST(LargePages, LargeBlocksAreMarkedForHugePages) {
+  ASSERT_TRUE(kLargePages);
+  if (!fs::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
+    GTEST_SKIP() << "this kernel has no transparent huge pages";
+  SplitMixSource random(1);
+  const auto winners = DrawWinners({1, 5'000'001, 5'000'000}, random);
+  ASSERT_TRUE(winners);
+  EXPECT_NE(MappingFlags(reinterpret_cast<std::uintptr_t>(winners->data())).find(" hg "),
+            std::string::npos);
+  // A cleared array starts where the allocator puts it: its first whole
+  // large page is marked.
+  const auto zeroed = floordraw::detail::MakeZeroed<std::uint8_t>(3 * kLargeBlock);
+  const auto start = reinterpret_cast<std::uintptr_t>(zeroed.get());
+  EXPECT_NE(MappingFlags((start + kLargePage - 1) / kLargePage * kLargePage).find(" hg "),
+            std::string::npos);
 }
 
 }  // namespace
