@@ -2,6 +2,7 @@
 // the plain reference it must agree with: the quadratic scan for a draw by
 // rejection, a shuffle of every floor for a shuffled draw.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +41,8 @@ constexpr double kLinearLimitS = 20.0;
 struct Options {
   bool quick = false;
   bool smallPages = false;
+  // --draw: one shape's draw alone, for a peer timed alternately with it.
+  std::optional<std::array<std::int32_t, 3>> draw;
   int repeats = 5;
   std::string json;
 };
@@ -97,6 +100,17 @@ floordraw::Winners Draw(const DrawPlan& plan, Source& random) {
     std::exit(2);
   }
   return std::move(*winners);
+}
+
+Timing MeasureDraw(const DrawPlan& plan, int repeats) {
+  return Measure(
+      [&] {
+        SplitMixSource source(kSeed);
+        auto drawn = Draw(plan, source);
+        g_sink = g_sink + static_cast<std::uint32_t>(drawn.back());
+        return drawn;
+      },
+      repeats);
 }
 
 // Answers exactly as the generator does, and counts what the draw asked for.
@@ -206,14 +220,7 @@ Row RunCase(std::int32_t start, std::int32_t end, std::int32_t k, bool floor_is_
   const bool shuffled = floordraw::UseShuffle(plan);
   row.floor_calls = floor_is_k || shuffled ? static_cast<std::uint64_t>(k) : row.candidates;
 
-  row.draw = Measure(
-      [&] {
-        SplitMixSource source(kSeed);
-        auto drawn = Draw(plan, source);
-        g_sink = g_sink + static_cast<std::uint32_t>(drawn.back());
-        return drawn;
-      },
-      opt.repeats);
+  row.draw = MeasureDraw(plan, opt.repeats);
   row.floor = MeasureFloor(plan, row.floor_calls, opt.repeats);
   // What any method pays to hold the winners: fresh storage written once.
   row.store = Measure(
@@ -320,11 +327,12 @@ std::string Json(const std::vector<Row>& rows) {
 
 void Usage(const char* argv0) {
   std::printf(
-      "usage: %s [--quick] [--small-pages] [--repeats N] [--json FILE]\n"
+      "usage: %s [--quick] [--small-pages] [--repeats N] [--json FILE | --draw START END COUNT]\n"
       "  --quick        sizes up to 10^6 only, fewer repeats\n"
       "  --small-pages  large blocks not backed by large pages\n"
       "  --repeats N    timed runs after the warm-up (best is reported)\n"
-      "  --json FILE    also write every figure to FILE\n",
+      "  --json FILE    also write every figure to FILE\n"
+      "  --draw START END COUNT  time that draw alone; print its best ms\n",
       argv0);
 }
 
@@ -339,6 +347,9 @@ int main(int argc, char** argv) {
       opt.quick = true;
     } else if (arg == "--small-pages") {
       opt.smallPages = true;
+    } else if (arg == "--draw" && i + 3 < argc) {
+      opt.draw = {std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3])};
+      i += 3;
     } else if (arg == "--json" && i + 1 < argc) {
       opt.json = argv[++i];
     } else if (arg == "--repeats" && i + 1 < argc) {
@@ -352,6 +363,11 @@ int main(int argc, char** argv) {
   if (opt.quick && !repeats_given) opt.repeats = 2;
   // As the program itself does, unless asked to show what large pages save.
   if (!opt.smallPages) floordraw::platform::UseLargePages();
+  if (opt.draw) {
+    const auto [start, end, count] = *opt.draw;
+    std::printf("%.6f\n", MeasureDraw(Plan(start, end, count), opt.repeats).best_ms);
+    return 0;
+  }
 
   const std::int32_t largest = opt.quick ? 1'000'000 : 10'000'000;
   std::vector<std::int32_t> sparse_ks;

@@ -24,6 +24,10 @@ SEED = 20240601
 LIMIT_S = 20.0
 # A single run slower than this is taken as the only sample.
 SLOW_S = 2.0
+# numpy and the draw are timed alternately this many times each, so load that
+# comes and goes during the run falls on both alike.
+ROUNDS = 2
+BESIDE = "draw'"
 
 
 def measure(fn, repeats):
@@ -58,6 +62,25 @@ def time_numpy(lo, n, k, repeats):
     return measure(run, repeats)
 
 
+def time_draw(binary, lo, n, k, repeats):
+    """The C++ draw of one shape alone, best of `repeats` after a warm-up, in ms."""
+    args = [binary, "--draw", str(lo), str(lo + n - 1), str(k), "--repeats", str(repeats)]
+    done = subprocess.run(args, check=True, capture_output=True, text=True)
+    return float(done.stdout)
+
+
+def time_numpy_beside_draw(binary):
+    """A timer giving numpy's figure and the draw's, taken alternately."""
+    def timer(lo, n, k, repeats):
+        peer = draw = float("inf")
+        for _ in range(ROUNDS):
+            draw = min(draw, time_draw(binary, lo, n, k, repeats))
+            peer = min(peer, time_numpy(lo, n, k, repeats))
+        return peer, draw
+
+    return timer
+
+
 def fmt_ms(ms):
     return "-" if ms is None else f"{ms:.3f}"
 
@@ -84,7 +107,7 @@ class Peer:
             if estimate_s > LIMIT_S:
                 return None, f"skipped (est. {estimate_s:.0f} s)"
         ms = self.timer(lo, n, k, repeats)
-        self.last = (k, ms)
+        self.last = (k, ms[0] if isinstance(ms, tuple) else ms)
         return ms, None
 
 
@@ -113,12 +136,14 @@ GROUPS = [
 ]
 
 
-def compare(cpp, repeats):
+def compare(cpp, repeats, binary):
     sample_name = "random.sample"
     numpy_name = "numpy choice"
     print()
     print(f"peers, best of {repeats} after a warm-up; ratios = peer time / draw time "
           f"(above 1x: the draw is faster)")
+    print(f"draw ms = the table's figure, beside random.sample; draw' ms = the draw timed "
+          f"alternately with numpy, {ROUNDS} times each, beside numpy")
     if np is None:
         print("numpy not installed: its columns are left empty")
     else:
@@ -129,8 +154,9 @@ def compare(cpp, repeats):
         print()
         print(title)
         print(f"{'k':>10} {'n':>11} {'draw ms':>11} {sample_name + ' ms':>18} {'vs draw':>9} "
-              f"{numpy_name + ' ms':>17} {'vs draw':>9}")
-        peers = [Peer(sample_name, time_sample, True), Peer(numpy_name, time_numpy, np is not None)]
+              f"{BESIDE + ' ms':>11} {numpy_name + ' ms':>17} {'vs ' + BESIDE:>9}")
+        peers = [Peer(sample_name, time_sample, True),
+                 Peer(numpy_name, time_numpy_beside_draw(binary), np is not None)]
         results[group] = []
         for row in cpp[group]:
             k, n = row["k"], row["n"]
@@ -140,14 +166,18 @@ def compare(cpp, repeats):
             entry = {"k": k, "n": n, "draw_ms": draw_ms}
             for peer in peers:
                 ms, note = peer.run(lo, n, k, repeats)
-                ratio = None if ms is None else ms / draw_ms
-                cells.append((ms, note, ratio))
-                entry[peer.name] = {"ms": ms, "note": note, "ratio": ratio}
+                beside_ms = draw_ms
+                if isinstance(ms, tuple):
+                    ms, beside_ms = ms
+                ratio = None if ms is None else ms / beside_ms
+                cells.append((ms, note, ratio, beside_ms))
+                entry[peer.name] = {"ms": ms, "note": note, "ratio": ratio, "draw_ms": beside_ms}
             results[group].append(entry)
-            (s_ms, s_note, s_ratio), (n_ms, n_note, n_ratio) = cells
+            (s_ms, s_note, s_ratio, _), (n_ms, n_note, n_ratio, n_draw) = cells
+            n_draw_cell = fmt_ms(n_draw if n_ms is not None else None)
             print(f"{k:>10} {n:>11} {draw_ms:>11.3f} {s_note or fmt_ms(s_ms):>18} "
-                  f"{fmt_ratio(s_ratio):>9} {n_note or fmt_ms(n_ms):>17} {fmt_ratio(n_ratio):>9}",
-                  flush=True)
+                  f"{fmt_ratio(s_ratio):>9} {n_draw_cell:>11} {n_note or fmt_ms(n_ms):>17} "
+                  f"{fmt_ratio(n_ratio):>9}", flush=True)
     return results
 
 
@@ -225,7 +255,7 @@ def main():
 
     cpp = run_cpp(args.binary, args.quick, args.repeats)
     repeats = args.repeats or cpp["repeats"]
-    peers = compare(cpp, repeats)
+    peers = compare(cpp, repeats, args.binary)
     verdicts = goals(cpp, peers, window)
     if args.json:
         with open(args.json, "w", encoding="utf-8") as f:

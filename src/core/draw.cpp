@@ -23,12 +23,18 @@ constexpr std::uint32_t kBatch = 256;
 // Winners sieved before the few that may matter are looked up.
 constexpr std::uint32_t kBlock = 256;
 constexpr std::size_t kBuckets = 256;
+// Shuffles of up to this many positions stay in the nearer caches, where a
+// plain loop beats gathering the swaps in batches.
+constexpr std::size_t kNearShuffle = std::size_t{1} << 19;
 // Floors a pass of the bucketed shuffle handles between two looks at a
 // cancel: a millisecond or so, even where fresh pages are slow to come.
 constexpr std::size_t kPassChunk = std::size_t{1} << 16;
-// The shuffle is used once the floors left out are at most this share of
-// the winners.
-constexpr std::uint64_t kShuffleShare = 1;
+// The shuffle is used once the floors left out are at most this many times
+// the winners: in one piece, it sets every floor of the range before its
+// first step, and rejection is faster past about three floors per winner; in
+// buckets, every floor costs a pass more, and rejection is faster past two.
+constexpr std::uint64_t kShuffleShare = 2;
+constexpr std::uint64_t kBucketShare = 1;
 
 std::uint64_t Count(const DrawPlan& plan) {
   return static_cast<std::uint64_t>(std::max(plan.count, 0));
@@ -199,11 +205,27 @@ class Reporter {
 
 // Swaps position i of `slots` with one drawn from i..size-1 for each i below
 // `steps`, position i then holding the i-th pick; the picks' floors go to
-// `out`. The positions a batch swaps with depend only on the random numbers,
-// so they are fetched together instead of one cache miss at a time.
+// `out`.
 template <class Below, class Slot>
 bool Shuffle(Below& below, std::size_t size, std::uint32_t steps, Slot slot, std::uint32_t start,
              std::uint32_t* out, Reporter& report) {
+  const auto take = [&](std::uint32_t i, std::size_t pick) {
+    std::uint32_t& picked = slot(pick);
+    const std::uint32_t offset = picked;
+    picked = slot(i);
+    out[i] = start + offset;
+  };
+  if (size <= kNearShuffle) {
+    for (std::uint32_t i = 0; i < steps;) {
+      const std::uint32_t n = std::min(steps - i, kReportEvery);
+      for (const std::uint32_t stop = i + n; i < stop; ++i) take(i, i + below(size - i));
+      if (!report.Advance(n)) return false;
+    }
+    return true;
+  }
+  // Past the nearer caches, the positions a batch swaps with, which depend
+  // only on the random numbers, are fetched together instead of one cache
+  // miss at a time.
   std::size_t picks[kBatch];
   for (std::uint32_t i = 0; i < steps;) {
     const std::uint32_t n = std::min(steps - i, kBatch);
@@ -213,32 +235,23 @@ bool Shuffle(Below& below, std::size_t size, std::uint32_t steps, Slot slot, std
       __builtin_prefetch(&slot(picks[b]));
 #endif
     }
-    for (std::uint32_t b = 0; b < n; ++b, ++i) {
-      std::uint32_t& picked = slot(picks[b]);
-      const std::uint32_t offset = picked;
-      picked = slot(i);
-      out[i] = start + offset;
-    }
+    for (std::uint32_t b = 0; b < n; ++b, ++i) take(i, picks[b]);
     if (!report.Advance(n)) return false;
   }
   return true;
 }
 
-// A partial Fisher-Yates shuffle of the offsets 0..total-1, for a range that
-// fits the cache: the winners' own storage holds the first `count` positions
-// and a second array the rest, each position set to its own offset first.
+// A partial Fisher-Yates shuffle of the floors, for a range that fits the
+// cache: `slots` holds every floor of the range, and its first `count`
+// become the winners.
 template <class Below>
-bool ShuffleInPlace(Below& below, const DrawPlan& plan, std::uint32_t* out, Reporter& report) {
-  const auto wanted = static_cast<std::uint32_t>(plan.count);
+bool ShuffleInPlace(Below& below, const DrawPlan& plan, std::uint32_t* slots, Reporter& report) {
   const auto total = static_cast<std::size_t>(plan.total);
-  const std::size_t rest = total - wanted;
-  const auto tail = std::make_unique_for_overwrite<std::uint32_t[]>(rest);
-  for (std::uint32_t i = 0; i < wanted; ++i) out[i] = i;
-  for (std::size_t t = 0; t < rest; ++t) tail[t] = static_cast<std::uint32_t>(wanted + t);
+  const auto start = static_cast<std::uint32_t>(plan.start);
+  for (std::size_t i = 0; i < total; ++i) slots[i] = start + static_cast<std::uint32_t>(i);
   return Shuffle(
-      below, total, wanted,
-      [&](std::size_t j) -> std::uint32_t& { return j < wanted ? out[j] : tail[j - wanted]; },
-      static_cast<std::uint32_t>(plan.start), out, report);
+      below, total, static_cast<std::uint32_t>(plan.count),
+      [slots](std::size_t j) -> std::uint32_t& { return slots[j]; }, 0, slots, report);
 }
 
 // For a range larger than the cache, the shuffle of Rao and Sandelius: every
@@ -338,9 +351,9 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
 template <class Below>
 bool DrawShuffled(Below below, const DrawPlan& plan, std::int32_t* out, DrawProgress* progress) {
   Reporter report(progress, static_cast<std::uint64_t>(plan.count));
-  auto* const offsets = reinterpret_cast<std::uint32_t*>(out);
-  const bool done = plan.total <= kCachedShuffle ? ShuffleInPlace(below, plan, offsets, report)
-                                                 : ShuffleInBuckets(below, plan, offsets, report);
+  auto* const values = reinterpret_cast<std::uint32_t*>(out);
+  const bool done = plan.total <= kCachedShuffle ? ShuffleInPlace(below, plan, values, report)
+                                                 : ShuffleInBuckets(below, plan, values, report);
   return done && report.Finish();
 }
 
@@ -350,13 +363,14 @@ bool DrawRejecting(Next next, const DrawPlan& plan, std::int32_t* out, DrawProgr
                          : DrawSparse(next, plan, out, progress);
 }
 
-// The winners, `draw(out)` filling them.
+// The winners, `fill(out)` filling them from the start of `slots` places.
 template <class Fill>
-std::optional<Winners> DrawWith(const DrawPlan& plan, Fill fill) {
+std::optional<Winners> DrawWith(const DrawPlan& plan, std::size_t slots, Fill fill) {
   if (plan.count < 0) throw ERangeError();
   try {
-    Winners winners(static_cast<std::size_t>(plan.count));
+    Winners winners(slots);
     if (plan.count > 0 && !fill(winners.data())) return std::nullopt;
+    winners.resize(static_cast<std::size_t>(plan.count));
     return winners;
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
@@ -366,7 +380,12 @@ std::optional<Winners> DrawWith(const DrawPlan& plan, Fill fill) {
 template <class Source>
 std::optional<Winners> Draw(const DrawPlan& plan, Source& random, DrawProgress* progress) {
   if (!UseShuffle(plan)) return DrawByRejection(plan, random, progress);
-  return DrawWith(plan, [&](std::int32_t* out) {
+  // A range shuffled in one piece is shuffled within the winners' own
+  // storage, at most twice their size and a few megabytes, which the
+  // winners keep.
+  const auto slots =
+      static_cast<std::size_t>(plan.total <= kCachedShuffle ? plan.total : Count(plan));
+  return DrawWith(plan, slots, [&](std::int32_t* out) {
     return DrawShuffled([&random](std::uint64_t m) { return random.Below(m); }, plan, out,
                         progress);
   });
@@ -382,7 +401,8 @@ std::uint64_t RejectingBytes(const DrawPlan& plan) {
 }  // namespace
 
 bool UseShuffle(const DrawPlan& plan) {
-  return plan.count > 0 && (plan.total - Count(plan)) * kShuffleShare <= Count(plan);
+  const std::uint64_t share = plan.total <= kCachedShuffle ? kShuffleShare : kBucketShare;
+  return plan.count > 0 && plan.total - Count(plan) <= Count(plan) * share;
 }
 
 std::uint64_t DrawBytes(const DrawPlan& plan) {
@@ -411,14 +431,14 @@ std::optional<Winners> DrawWinners(const DrawPlan& plan, RandomSource& random,
 
 std::optional<Winners> DrawByRejection(const DrawPlan& plan, SplitMixSource& random,
                                        DrawProgress* progress) {
-  return DrawWith(plan, [&](std::int32_t* out) {
+  return DrawWith(plan, static_cast<std::size_t>(Count(plan)), [&](std::int32_t* out) {
     return DrawRejecting(SplitMixSource::Range(random, plan.total), plan, out, progress);
   });
 }
 
 std::optional<Winners> DrawByRejection(const DrawPlan& plan, RandomSource& random,
                                        DrawProgress* progress) {
-  return DrawWith(plan, [&](std::int32_t* out) {
+  return DrawWith(plan, static_cast<std::size_t>(Count(plan)), [&](std::int32_t* out) {
     return DrawRejecting([&random, &plan] { return random.Below(plan.total); }, plan, out,
                          progress);
   });

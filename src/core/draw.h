@@ -27,8 +27,9 @@ class DrawProgress {
 };
 
 // The shuffle asks one number per winner where rejection asks about
-// total * ln(total / (total - count)); it is used once the winners fill most
-// of the range, where its second array stays smaller than the winners.
+// total * ln(total / (total - count)), but it handles every floor of the
+// range; it is used once the winners fill a third of a range that fits the
+// cache, or half of a larger one.
 bool UseShuffle(const DrawPlan& plan);
 // Ranges up to this many floors are shuffled in one piece; larger ones in
 // buckets that each fit the cache.

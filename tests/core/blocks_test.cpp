@@ -53,19 +53,23 @@ TEST(LargePageAdvice, TheFirstAdviceStays) {
   EXPECT_EQ(TakeAdvised().size(), 1u);
 }
 
-// Each shape's large arrays: the winners and the method's own, each advised
-// once with its whole size, the ones the draw allocates starting on a large
-// page. A draw that still works afterwards has freed them as it got them.
+// Each shape's large arrays, the winners' storage among them, each advised
+// once with its whole size and starting on a large page. A draw that still
+// works afterwards has freed them as it got them.
 TEST(LargePageAdvice, EveryMethodsLargeArraysAreAdvised) {
   struct Case {
     const char* name;
     DrawPlan plan;
-    std::size_t methodBytes;  // the method's large array
+    std::set<std::size_t> advisedBytes;
   } cases[] = {
-      // A bucket for every floor, and three bytes of slack.
-      {"buckets", {1, 5'000'001, 5'000'000}, 5'000'001 + 3},
-      // The filter: two bytes per winner.
-      {"filter", {0, std::uint64_t{1} << 31, 3'000'000}, 6'000'000},
+      // The winners, and a bucket for every floor with three bytes of slack.
+      {"buckets", {1, 5'000'001, 5'000'000}, {20'000'000, 5'000'001 + 3}},
+      // The winners, and the filter: two bytes per winner.
+      {"filter", {0, std::uint64_t{1} << 31, 3'000'000}, {12'000'000, 6'000'000}},
+      // The winners' storage holds every floor of the range.
+      {"shuffle in one piece",
+       {1, kCachedShuffle, static_cast<std::int32_t>(kCachedShuffle - 1)},
+       {kCachedShuffle * 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,15 +78,13 @@ TEST(LargePageAdvice, EveryMethodsLargeArraysAreAdvised) {
     const auto winners = DrawWinners(c.plan, random);
     ASSERT_TRUE(winners);
     const std::vector<Advised> got = TakeAdvised();
-    const std::size_t winnerBytes = winners->size() * sizeof(std::int32_t);
     std::set<std::size_t> sizes;
     for (const Advised& a : got) {
       EXPECT_TRUE(Aligned(a.block)) << a.bytes;
       sizes.insert(a.bytes);
     }
-    const std::set<std::size_t> expected{winnerBytes, c.methodBytes};
-    EXPECT_EQ(sizes, expected);
-    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_EQ(sizes, c.advisedBytes);
+    EXPECT_EQ(got.size(), c.advisedBytes.size());
     const bool winnersAdvised = std::any_of(got.begin(), got.end(), [&](const Advised& a) {
       return a.block == reinterpret_cast<std::uintptr_t>(winners->data());
     });
@@ -98,9 +100,7 @@ TEST(LargePageAdvice, SmallBlocksAreLeftAlone) {
   SplitMixSource random(7);
   ASSERT_TRUE(DrawWinners({1, 2001, 1000}, random));
   ASSERT_TRUE(DrawWinners({0, std::uint64_t{1} << 32, 100'000}, random));
-  // The largest range shuffled in one piece.
-  ASSERT_TRUE(
-      DrawWinners({1, kCachedShuffle, static_cast<std::int32_t>(kCachedShuffle - 1)}, random));
+  ASSERT_TRUE(DrawWinners({1, 1'000'001, 1'000'000}, random));
   Winners justUnder(kLargeBlock / sizeof(std::int32_t) - 1);
   EXPECT_TRUE(TakeAdvised().empty());
 }

@@ -106,8 +106,8 @@ TEST(DrawFloors, ListsFloorsInDrawOrderAndDrawsAgainOnRepeats) {
     std::uint64_t bound;
   } cases[] = {
       {"repeats redrawn", 1, 100, 5, {41, 6, 41, 99, 6, 6, 0, 17}, Lines({42, 7, 100, 1, 18}), 100},
-      {"negative floors", -5, -1, 2, {0, 0, 0, 4}, Lines({-5, -1}), 5},
-      {"floor zero", -2, 2, 2, {2, 2, 3}, Lines({0, 1}), 5},
+      {"negative floors", -9, -1, 2, {0, 0, 0, 8}, Lines({-9, -1}), 9},
+      {"floor zero", -3, 3, 2, {3, 3, 4}, Lines({0, 1}), 7},
       {"both ends of the full range",
        kMin,
        kMax,
@@ -122,7 +122,7 @@ TEST(DrawFloors, ListsFloorsInDrawOrderAndDrawsAgainOnRepeats) {
        {0x7FFFFFFF, 0, 0x7FFFFFFF, 5},
        Lines({kMax, 0, 5}),
        std::uint64_t{1} << 31},
-      {"half of a range and one more", 1, 7, 3, {6, 6, 6, 1, 6, 1, 0}, Lines({7, 2, 1}), 7},
+      {"a third of a range and one more", 1, 7, 2, {6, 6, 6, 1}, Lines({7, 2}), 7},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,8 +327,9 @@ TEST(DrawWinners, SparseRoundsSettleRepeatsAndFilterCollisionsAsTheScanDoes) {
 
 TEST(DrawWinners, GeneratorGivesSameWinnersInlinedThroughInterfaceAndByReference) {
   for (const auto& [start, end, count] : {std::tuple{0, kMax, 5000},
+                                          {1, 3001, 1000},
+                                          {1, 3000, 1000},
                                           {1, 2001, 1000},
-                                          {1, 2000, 1000},
                                           {1, 1001, 1000},
                                           {kMin, kMax, 3},
                                           {-3, 1, 4},
