@@ -381,7 +381,7 @@ template <class Source>
 std::optional<Winners> Draw(const DrawPlan& plan, Source& random, DrawProgress* progress) {
   if (!UseShuffle(plan)) return DrawByRejection(plan, random, progress);
   // A range shuffled in one piece is shuffled within the winners' own
-  // storage, at most twice their size and a few megabytes, which the
+  // storage, at most three times their size and four megabytes, which the
   // winners keep.
   const auto slots =
       static_cast<std::size_t>(plan.total <= kCachedShuffle ? plan.total : Count(plan));

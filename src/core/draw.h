@@ -36,7 +36,7 @@ bool UseShuffle(const DrawPlan& plan);
 inline constexpr std::uint64_t kCachedShuffle = std::uint64_t{1} << 20;
 
 // Bytes the draw itself needs at its peak: the winners and the set that tells
-// new floors from repeats, or the shuffle's second array.
+// new floors from repeats, or the arrays the shuffle works in.
 std::uint64_t DrawBytes(const DrawPlan& plan);
 std::uint64_t DrawByRejectionBytes(const DrawPlan& plan);
 
