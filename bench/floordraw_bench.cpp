@@ -193,14 +193,6 @@ Timing MeasureFloor(const DrawPlan& plan, std::uint64_t calls, int repeats) {
       repeats);
 }
 
-std::vector<std::int32_t> Reference(const DrawPlan& plan, floordraw::RandomSource& source) {
-  if (!floordraw::UseShuffle(plan)) return floordraw::testing::LinearScanDraw(plan, source);
-  if (plan.total <= floordraw::kCachedShuffle) {
-    return floordraw::testing::ReferenceShuffleDraw(plan, source);
-  }
-  return floordraw::testing::ReferenceBucketDraw(plan, source);
-}
-
 Row RunCase(std::int32_t start, std::int32_t end, std::int32_t k, bool floor_is_k,
             const Options& opt, std::optional<std::pair<double, double>>& last_linear) {
   Row row;
@@ -244,7 +236,7 @@ Row RunCase(std::int32_t start, std::int32_t end, std::int32_t k, bool floor_is_
     row.linear = Measure(
         [&] {
           SplitMixSource source(kSeed);
-          scanned = Reference(plan, source);
+          scanned = floordraw::testing::ReferenceDraw(plan, source);
           g_sink = g_sink + static_cast<std::uint32_t>(scanned.back());
         },
         opt.quick ? 1 : 3);

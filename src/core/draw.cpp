@@ -206,13 +206,12 @@ class Reporter {
 // Swaps position i of `slots` with one drawn from i..size-1 for each i below
 // `steps`, position i then holding the i-th pick; the picks' floors go to
 // `out`.
-template <class Below, class Slot>
-bool Shuffle(Below& below, std::size_t size, std::uint32_t steps, Slot slot, std::uint32_t start,
-             std::uint32_t* out, Reporter& report) {
+template <class Below>
+bool Shuffle(Below& below, std::size_t size, std::uint32_t steps, std::uint32_t* slots,
+             std::uint32_t start, std::uint32_t* out, Reporter& report) {
   const auto take = [&](std::uint32_t i, std::size_t pick) {
-    std::uint32_t& picked = slot(pick);
-    const std::uint32_t offset = picked;
-    picked = slot(i);
+    const std::uint32_t offset = slots[pick];
+    slots[pick] = slots[i];
     out[i] = start + offset;
   };
   if (size <= kNearShuffle) {
@@ -232,7 +231,7 @@ bool Shuffle(Below& below, std::size_t size, std::uint32_t steps, Slot slot, std
     for (std::uint32_t b = 0; b < n; ++b) {
       picks[b] = i + b + below(size - i - b);
 #if defined(__GNUC__)
-      __builtin_prefetch(&slot(picks[b]));
+      __builtin_prefetch(&slots[picks[b]]);
 #endif
     }
     for (std::uint32_t b = 0; b < n; ++b, ++i) take(i, picks[b]);
@@ -249,9 +248,7 @@ bool ShuffleInPlace(Below& below, const DrawPlan& plan, std::uint32_t* slots, Re
   const auto total = static_cast<std::size_t>(plan.total);
   const auto start = static_cast<std::uint32_t>(plan.start);
   for (std::size_t i = 0; i < total; ++i) slots[i] = start + static_cast<std::uint32_t>(i);
-  return Shuffle(
-      below, total, static_cast<std::uint32_t>(plan.count),
-      [slots](std::size_t j) -> std::uint32_t& { return slots[j]; }, 0, slots, report);
+  return Shuffle(below, total, static_cast<std::uint32_t>(plan.count), slots, 0, slots, report);
 }
 
 // For a range larger than the cache, the shuffle of Rao and Sandelius: every
@@ -267,17 +264,18 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
   const auto total = static_cast<std::size_t>(plan.total);
   const auto bucketOf = MakeBlockArray<std::uint8_t>(total + 3);
   std::array<std::size_t, kBuckets> size{};
-  // Four buckets from each 32-bit number.
+  // Four buckets from each 32-bit number, counted as they are drawn; those
+  // past the last offset are taken back.
   for (std::size_t x = 0; x < total; x += 4) {
     const std::uint32_t word = below(std::uint64_t{1} << 32);
-    for (std::size_t i = 0; i < 4; ++i)
-      bucketOf[x + i] = static_cast<std::uint8_t>(word >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto b = static_cast<std::uint8_t>(word >> (8 * i));
+      bucketOf[x + i] = b;
+      ++size[b];
+    }
     if (x % kPassChunk == 0 && !report.Advance(0)) return false;
   }
-  for (std::size_t x = 0; x < total; ++x) {
-    ++size[bucketOf[x]];
-    if (x % kPassChunk == 0 && !report.Advance(0)) return false;
-  }
+  for (std::size_t x = total; x % 4 != 0; ++x) --size[bucketOf[x]];
 
   std::array<std::size_t, kBuckets> first{};
   std::size_t at = 0;
@@ -330,19 +328,9 @@ bool ShuffleInBuckets(Below& below, const DrawPlan& plan, std::uint32_t* out, Re
     std::uint32_t* const placed = out + first[b];
     const auto steps =
         static_cast<std::uint32_t>(std::min<std::size_t>(size[b], wanted - first[b]));
-    if (b == straddling) {
-      std::copy_n(placed, steps, aside.begin());
-      if (!Shuffle(
-              below, size[b], steps, [&](std::size_t j) -> std::uint32_t& { return aside[j]; },
-              start, placed, report)) {
-        return false;
-      }
-    } else if (!Shuffle(
-                   below, size[b], steps,
-                   [placed](std::size_t j) -> std::uint32_t& { return placed[j]; }, start, placed,
-                   report)) {
-      return false;
-    }
+    std::uint32_t* const slots = b == straddling ? aside.data() : placed;
+    if (b == straddling) std::copy_n(placed, steps, aside.begin());
+    if (!Shuffle(below, size[b], steps, slots, start, placed, report)) return false;
   }
   return true;
 }

@@ -24,6 +24,23 @@ bool IsMinus(char16_t c) {
   return c == u'-' || c == u'－';
 }
 
+// All of `text` as a number: an optional minus, then digits; none when it is
+// anything else or does not fit 32 bits.
+std::optional<std::int32_t> WholeNumber(std::u16string_view text) {
+  const bool negative = !text.empty() && IsMinus(text.front());
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char16_t c : text) {
+    const int digit = DigitValue(c);
+    value = value * 10 + digit;
+    if (digit < 0 || value > std::int64_t{1} << 31) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
 // Line breaks between items are as good as blanks.
 bool IsGap(char16_t c) {
   return IsBlank(c) || c == u'\r' || c == u'\n' || IsSeparator(c);
@@ -80,23 +97,12 @@ class ExclusionReader {
   // A whole number at at_, moving past it; none when there is none or it
   // does not fit 32 bits.
   std::optional<std::int32_t> Number() {
-    std::size_t i = at_;
-    const bool negative = i < text_.size() && IsMinus(text_[i]) && MinusSign(i);
-    if (negative) ++i;
-    if (!DigitAt(i)) return std::nullopt;
-    std::int64_t value = 0;
-    bool fits = true;
-    for (; DigitAt(i); ++i) {
-      value = value * 10 + DigitValue(text_[i]);
-      if (value > std::int64_t{1} << 31) {
-        fits = false;
-        value = std::int64_t{1} << 31;
-      }
-    }
-    if (negative) value = -value;
-    if (!fits || value > INT32_MAX) return std::nullopt;
-    at_ = i;
-    return static_cast<std::int32_t>(value);
+    std::size_t end = at_;
+    if (end < text_.size() && IsMinus(text_[end]) && MinusSign(end)) ++end;
+    while (DigitAt(end)) ++end;
+    const std::optional<std::int32_t> value = WholeNumber(text_.substr(at_, end - at_));
+    if (value) at_ = end;
+    return value;
   }
 
   // The item from start up to the next gap, as typed.
@@ -158,21 +164,12 @@ std::variant<Refusal, std::int32_t> ParseNumberField(std::u16string_view text, P
     message.append(texts::kNumberMissingOpen).append(name).append(u"！");
     return Refusal{std::move(message), field};
   }
-  const bool negative = IsMinus(text.front());
-  std::size_t i = negative ? 1 : 0;
-  std::int64_t value = 0;
-  bool fits = i < text.size();
-  for (; fits && i < text.size(); ++i) {
-    const int digit = DigitValue(text[i]);
-    value = value * 10 + digit;
-    fits = digit >= 0 && value <= (std::int64_t{1} << 31);
-  }
-  if (negative) value = -value;
-  if (!fits || value > INT32_MAX) {
+  const std::optional<std::int32_t> value = WholeNumber(text);
+  if (!value) {
     message.append(name).append(texts::kNumberUnreadableClose);
     return Refusal{std::move(message), field};
   }
-  return static_cast<std::int32_t>(value);
+  return *value;
 }
 
 std::variant<Refusal, std::vector<FloorRun>> ParseExclusions(std::u16string_view text,

@@ -92,8 +92,7 @@ void PublicDrawSession::Announce() {
     return;
   }
   auto& announcement = std::get<Announcement>(announced);
-  std::string text = floordraw::AnnouncementText(announcement) +
-                     "fingerprint: " + Fingerprint(announcement, services_.sha256) + "\n";
+  std::string text = FingerprintedAnnouncement(announcement, services_.sha256);
   // The same announcement again keeps the draw made from it.
   if (text == announcementText_) return;
   Drop(true);
@@ -123,17 +122,8 @@ void PublicDrawSession::AddReplacement() {
   Run(std::move(std::get<PublicPlan>(planned)));
 }
 
-StorageLimits PublicDrawSession::Limits() const {
-  const DrawServices& draw = services_.draw;
-  return {.availableBytes =
-              draw.availableMemory ? draw.availableMemory() : StorageLimits{}.availableBytes,
-          .largestBlockBytes = draw.largestBlockBytes,
-          .bytesPerLine = capacity_.bytesPerLine,
-          .maxLines = capacity_.maxLines};
-}
-
 void PublicDrawSession::Run(PublicPlan plan) {
-  const StorageLimits limits = Limits();
+  const StorageLimits limits = StorageLimitsFor(services_.draw, capacity_);
   CheckPublicStorage(plan, limits);
   const auto wanted = static_cast<std::uint64_t>(plan.announcement.count) +
                       static_cast<std::uint64_t>(plan.replacements);
@@ -171,12 +161,13 @@ void PublicDrawSession::Drop(bool announcement) {
   unsaved_ = false;
 }
 
-std::optional<std::u16string> PublicDrawSession::Verify(std::string_view record) {
+std::optional<std::u16string> PublicDrawSession::Verify(std::string record) {
   if (Drawing()) return std::nullopt;
   auto check = std::make_shared<std::optional<RecordCheck>>();
+  const std::uint64_t claimed = ClaimedFloors(record);
   DrawJob job(
-      ClaimedFloors(record),
-      [check, record = std::string(record), limits = Limits(),
+      claimed,
+      [check, record = std::move(record), limits = StorageLimitsFor(services_.draw, capacity_),
        sha256 = services_.sha256](DrawProgress& progress) -> std::optional<Winners> {
         *check = VerifyRecord(record, sha256, limits, &progress);
         if (!*check) return std::nullopt;
@@ -194,7 +185,7 @@ void PublicDrawSession::Cancel() {
 
 std::string PublicDrawSession::AnnouncementPost() const {
   if (!announcement_) return {};
-  return floordraw::AnnouncementPost(*announcement_, services_.sha256);
+  return floordraw::AnnouncementPost(announcementText_);
 }
 
 std::size_t PublicDrawSession::WinnerCount() const {

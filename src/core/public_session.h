@@ -62,8 +62,9 @@ class PublicDrawSession {
   // public value the draw, so a record never mixes two of them.
   void FieldEdited(PublicField field);
 
-  // Step three: the report on a record; none when cancelled.
-  std::optional<std::u16string> Verify(std::string_view record);
+  // Step three: the report on a record; none when cancelled. The record is
+  // the job's own, since a cancelled job may still be reading it.
+  std::optional<std::u16string> Verify(std::string record);
 
   bool Drawing() const { return job_ != nullptr; }
   void Cancel();
@@ -90,7 +91,6 @@ class PublicDrawSession {
 
  private:
   void Drop(bool announcement);
-  StorageLimits Limits() const;
   void Run(PublicPlan plan);
 
   PublicDrawView& view_;

@@ -30,9 +30,20 @@ std::u16string Shown(const std::optional<std::string>& text, std::u16string_view
 
 }  // namespace
 
+std::string FingerprintedAnnouncement(const Announcement& announcement, Sha256Function sha256) {
+  return AnnouncementText(announcement) + "fingerprint: " + Fingerprint(announcement, sha256) +
+         "\n";
+}
+
 std::string AnnouncementPost(const Announcement& announcement, Sha256Function sha256) {
-  return std::string(texts::kPostHead) + AnnouncementText(announcement) +
-         "fingerprint: " + Fingerprint(announcement, sha256) + "\n" + std::string(texts::kPostTail);
+  return AnnouncementPost(FingerprintedAnnouncement(announcement, sha256));
+}
+
+std::string AnnouncementPost(std::string_view fingerprinted) {
+  std::string post(texts::kPostHead);
+  post += fingerprinted;
+  post += texts::kPostTail;
+  return post;
 }
 
 std::u16string VerificationReport(const RecordCheck& check) {

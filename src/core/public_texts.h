@@ -3,15 +3,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "public_draw.h"
 #include "public_record.h"
 
 namespace floordraw {
 
+// The announcement as published: its text and its fingerprint. UTF-8.
+std::string FingerprintedAnnouncement(const Announcement& announcement, Sha256Function sha256);
+
 // Ready to post before the thread closes: what will happen, the
 // announcement and its fingerprint, and how to check the result. UTF-8.
 std::string AnnouncementPost(const Announcement& announcement, Sha256Function sha256);
+// The same around an announcement already fingerprinted.
+std::string AnnouncementPost(std::string_view fingerprinted);
 
 // Verified, or each field that differs with the record's value and the
 // recomputed one, in plain Chinese.

@@ -11,6 +11,14 @@
 
 namespace floordraw {
 
+StorageLimits StorageLimitsFor(const DrawServices& services, ResultListCapacity capacity) {
+  return {.availableBytes = services.availableMemory ? services.availableMemory()
+                                                     : StorageLimits{}.availableBytes,
+          .largestBlockBytes = services.largestBlockBytes,
+          .bytesPerLine = capacity.bytesPerLine,
+          .maxLines = capacity.maxLines};
+}
+
 DrawSession::DrawSession(DrawWindow& window, DrawServices services, RandomSource* source)
     : window_(window), services_(std::move(services)) {
   if (source) random_ = source;
@@ -65,11 +73,7 @@ void DrawSession::Draw(std::int32_t StartFloor, std::int32_t EndFloor, std::int3
     return;
   }
   const auto& plan = std::get<DrawPlan>(checked);
-  CheckStorage(plan, {.availableBytes = services_.availableMemory ? services_.availableMemory()
-                                                                  : StorageLimits{}.availableBytes,
-                      .largestBlockBytes = services_.largestBlockBytes,
-                      .bytesPerLine = capacity_.bytesPerLine,
-                      .maxLines = capacity_.maxLines});
+  CheckStorage(plan, StorageLimitsFor(services_, capacity_));
   if (plan.count == 0) return;
 
   DrawJob job(static_cast<std::uint64_t>(plan.count), Work(plan), services_.startThread);

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "draw_job.h"
+#include "plan.h"
 #include "random.h"
 #include "window.h"
 
@@ -21,6 +22,10 @@ struct DrawServices {
   std::uint64_t largestBlockBytes = PTRDIFF_MAX;
   DrawJob::ThreadStarter startThread;  // none: a detached std::thread
 };
+
+// What a draw may use now, asked of the services, for a result list that
+// takes `capacity`.
+StorageLimits StorageLimitsFor(const DrawServices& services, ResultListCapacity capacity);
 
 class DrawSession {
  public:

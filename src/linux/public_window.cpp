@@ -126,9 +126,8 @@ void VerifyDialog::OpenFile() {
 
 void VerifyDialog::VerifyRecord() {
   RunHandler([this] {
-    const std::string record =
-        opened_ ? *opened_ : recordEdit->toPlainText().toUtf8().toStdString();
-    const auto report = session_.Verify(record);
+    const auto report =
+        session_.Verify(opened_ ? *opened_ : recordEdit->toPlainText().toUtf8().toStdString());
     if (report) reportView->setPlainText(ToQString(PreviewText(*report)));
   });
 }
@@ -246,8 +245,7 @@ void PublicDrawWindow::ReplacementClick() {
 void PublicDrawWindow::CopyRecordClick() {
   RunHandler([this] {
     if (session_.Drawn()) {
-      QApplication::clipboard()->setText(
-          QString::fromStdString(session_.RecordWithLineEnds(kFileLineEnd)));
+      QApplication::clipboard()->setText(QString::fromStdString(session_.Record()));
     }
   });
 }
@@ -257,7 +255,8 @@ void PublicDrawWindow::SaveRecordClick() {
     if (!session_.Drawn()) return;
     const QString path = seams_.saveFileName(this, ToQString(texts::kRecordFileName));
     if (path.isEmpty()) return;
-    if (SaveTextFile(this, path, session_.RecordWithLineEnds(kFileLineEnd))) {
+    // The record's lines end as this system's files do.
+    if (SaveTextFile(this, path, session_.Record())) {
       session_.RecordSaved();
     }
   });

@@ -282,8 +282,8 @@ class PublicWindow::VerifyDialog {
   }
 
   void Verify() {
-    const std::string record = loaded_ ? *loaded_ : ToUtf8(WindowText(record_));
-    const std::optional<std::u16string> report = owner_.session_.Verify(record);
+    const std::optional<std::u16string> report =
+        owner_.session_.Verify(loaded_ ? *loaded_ : ToUtf8(WindowText(record_)));
     if (report) SetWindowTextW(report_, Wide(WithCrLf(PreviewText(*report))));
   }
 
@@ -473,7 +473,7 @@ void PublicWindow::CopyPost() {
 }
 
 void PublicWindow::CopyRecord() {
-  CopyToClipboard(handle_, FromUtf8(session_.RecordWithLineEnds("\r\n")));
+  CopyToClipboard(handle_, WithCrLf(FromUtf8(session_.Record())));
 }
 
 void PublicWindow::SaveRecord() {

@@ -342,9 +342,7 @@ TEST(DrawWinners, GeneratorGivesSameWinnersInlinedThroughInterfaceAndByReference
     testing::Forwarding forwarding(wrapped);
     const auto a = DrawWinners(plan, direct);
     const auto b = DrawWinners(plan, forwarding);
-    const auto c = !UseShuffle(plan)              ? testing::LinearScanDraw(plan, scanned)
-                   : plan.total <= kCachedShuffle ? testing::ReferenceShuffleDraw(plan, scanned)
-                                                  : testing::ReferenceBucketDraw(plan, scanned);
+    const auto c = testing::ReferenceDraw(plan, scanned);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(Vector(*a), c);
     EXPECT_EQ(Vector(*b), c);
@@ -486,6 +484,10 @@ TEST(DrawWinners, CancelledDrawGivesNothingAndFinishedOneReportsAll) {
     SplitMixSource random(7);
     CancelAfter cancel(1);
     EXPECT_FALSE(DrawWinners(plan, random, &cancel));
+    // The bucketed shuffle first reports during its passes, before any winner.
+    if (plan.total <= kCachedShuffle || !UseShuffle(plan)) {
+      EXPECT_GT(cancel.last_, 0u);
+    }
     EXPECT_LT(cancel.last_, static_cast<std::uint64_t>(count));
 
     CancelAfter never(1 << 30);

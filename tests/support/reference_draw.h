@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/draw.h"
 #include "core/plan.h"
 #include "core/random.h"
 
@@ -68,6 +69,13 @@ inline std::vector<std::int32_t> ReferenceBucketDraw(const DrawPlan& plan, Rando
     }
   }
   return winners;
+}
+
+// The plain reference for the method the draw uses on the plan's shape.
+inline std::vector<std::int32_t> ReferenceDraw(const DrawPlan& plan, RandomSource& random) {
+  if (!UseShuffle(plan)) return LinearScanDraw(plan, random);
+  if (plan.total <= kCachedShuffle) return ReferenceShuffleDraw(plan, random);
+  return ReferenceBucketDraw(plan, random);
 }
 
 }  // namespace floordraw::testing
