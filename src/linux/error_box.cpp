@@ -32,6 +32,15 @@ QString ApplicationTitle() {
       [](std::u16string_view text) { return ToU16(ToQString(text).toLower()); }));
 }
 
+void ShowMessageBox(QWidget* owner, const Message& message) {
+  const QMessageBox::Icon icon = message.kind == MessageKind::Information ? QMessageBox::Information
+                                 : message.kind == MessageKind::Warning   ? QMessageBox::Warning
+                                                                          : QMessageBox::Critical;
+  QMessageBox box(icon, ToQString(message.caption), ToQString(message.text), QMessageBox::Ok,
+                  owner);
+  box.exec();
+}
+
 void ShowException(std::exception_ptr failure) {
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ToQString(ErrorBoxText(failure)),
                   QMessageBox::Ok, QApplication::activeWindow());

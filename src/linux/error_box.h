@@ -4,8 +4,11 @@
 
 #include <QLocale>
 #include <QString>
+#include <QWidget>
 #include <exception>
 #include <functional>
+
+#include "core/message.h"
 
 namespace floordraw::linux_app {
 
@@ -14,6 +17,10 @@ void InstallQtTranslations(const QLocale& locale);
 
 // The title made from the executable's file name; the error box's caption.
 QString ApplicationTitle();
+
+// A message box over `owner`, its icon from the message's kind; returns when
+// it is closed.
+void ShowMessageBox(QWidget* owner, const Message& message);
 
 // Shows the failure being handled (call from a catch block).
 void ShowException(std::exception_ptr failure);

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
@@ -93,7 +92,6 @@ TForm1::TForm1(const TForm1Seams& seams)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      progressDelay_(seams.progressDelay),
       session_(*this, seams.services, seams.random),
       publicSeams_{seams.services, seams.progressDelay, seams.saveFileName, seams.openFileName} {
   setWindowTitle(ToQString(texts::kWindowCaption));
@@ -200,11 +198,7 @@ void TForm1::ClearResults() {
 }
 
 void TForm1::ShowMessage(const Message& message) {
-  const QMessageBox::Icon icon = message.kind == MessageKind::Information ? QMessageBox::Information
-                                 : message.kind == MessageKind::Warning   ? QMessageBox::Warning
-                                                                          : QMessageBox::Critical;
-  QMessageBox box(icon, ToQString(message.caption), ToQString(message.text), QMessageBox::Ok, this);
-  box.exec();
+  ShowMessageBox(this, message);
 }
 
 void TForm1::ShowWinners(Winners winners) {
@@ -212,7 +206,8 @@ void TForm1::ShowWinners(Winners winners) {
 }
 
 void TForm1::RunDrawJob(DrawJob& job) {
-  WaitForDrawJob(this, {Edit1, Edit2, Edit3, Button1, Memo1, Label6}, progressDelay_, job);
+  WaitForDrawJob(this, {Edit1, Edit2, Edit3, Button1, Memo1, Label6}, publicSeams_.progressDelay,
+                 job);
 }
 
 }  // namespace floordraw::linux_app

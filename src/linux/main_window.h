@@ -95,7 +95,6 @@ class TForm1 final : public QWidget, private DrawWindow {
   void ShowWinners(Winners winners) override;
   void RunDrawJob(DrawJob& job) override;
 
-  std::chrono::milliseconds progressDelay_;
   DrawSession session_;
   PublicDrawSeams publicSeams_;
   QPointer<PublicDrawWindow> publicDraw_;

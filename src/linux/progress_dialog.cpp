@@ -5,12 +5,24 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <memory>
 
 #include "core/texts.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {
 
+namespace {
+
+// Brings the dialog up to the job's count.
+void UpdateDrawProgress(QProgressDialog& dialog, const DrawJob& job) {
+  const auto drawn = static_cast<int>(job.Drawn());
+  if (dialog.value() == drawn && !dialog.labelText().isEmpty()) return;
+  dialog.setLabelText(ToQString(texts::ProgressText(job.Drawn(), job.Wanted())));
+  dialog.setValue(drawn);
+}
+
+// Window-modal over the owner; Cancel, Esc and the close box cancel the job.
 std::unique_ptr<QProgressDialog> ShowDrawProgress(QWidget* owner, DrawJob& job) {
   auto dialog = std::make_unique<QProgressDialog>(owner);
   dialog->setWindowTitle(ToQString(texts::kProgressCaption));
@@ -31,12 +43,7 @@ std::unique_ptr<QProgressDialog> ShowDrawProgress(QWidget* owner, DrawJob& job) 
   return dialog;
 }
 
-void UpdateDrawProgress(QProgressDialog& dialog, const DrawJob& job) {
-  const auto drawn = static_cast<int>(job.Drawn());
-  if (dialog.value() == drawn && !dialog.labelText().isEmpty()) return;
-  dialog.setLabelText(ToQString(texts::ProgressText(job.Drawn(), job.Wanted())));
-  dialog.setValue(drawn);
-}
+}  // namespace
 
 void WaitForDrawJob(QWidget* owner, const QList<QWidget*>& controls,
                     std::chrono::milliseconds progressDelay, DrawJob& job) {

@@ -5,17 +5,10 @@
 #include <QList>
 #include <QProgressDialog>
 #include <chrono>
-#include <memory>
 
 #include "core/draw_job.h"
 
 namespace floordraw::linux_app {
-
-// Window-modal over the owner; Cancel, Esc and the close box cancel the job.
-std::unique_ptr<QProgressDialog> ShowDrawProgress(QWidget* owner, DrawJob& job);
-
-// Brings the dialog up to the job's count.
-void UpdateDrawProgress(QProgressDialog& dialog, const DrawJob& job);
 
 // Starts the job and returns once it has stopped: the controls disabled
 // meanwhile, the progress dialog over the owner once the job has taken

@@ -67,9 +67,7 @@ QPlainTextEdit* ReadOnlyText(QBoxLayout* column, std::u16string_view label) {
 }
 
 void ShowWarning(QWidget* owner, std::u16string_view text) {
-  QMessageBox box(QMessageBox::Warning, ToQString(texts::kRefusalCaption), ToQString(text),
-                  QMessageBox::Ok, owner);
-  box.exec();
+  ShowMessageBox(owner, {text, texts::kRefusalCaption, MessageKind::Warning});
 }
 
 }  // namespace
@@ -79,7 +77,7 @@ VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
     : QDialog(parent), session_(session), openFileName_(std::move(openFileName)) {
   setWindowTitle(ToQString(texts::kStepVerify));
   auto* column = new QVBoxLayout(this);
-  hint = new QLabel(ToQString(texts::kVerifyHint));
+  auto* const hint = new QLabel(ToQString(texts::kVerifyHint));
   hint->setWordWrap(true);
   column->addWidget(hint);
   recordEdit = new QPlainTextEdit;

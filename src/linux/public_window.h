@@ -42,7 +42,6 @@ class VerifyDialog final : public QDialog {
  public:
   VerifyDialog(QWidget* parent, PublicDrawSession& session, OpenFileNameFunction openFileName);
 
-  QLabel* hint;
   QPlainTextEdit* recordEdit;
   QPushButton* openButton;
   QPushButton* verifyButton;
@@ -90,8 +89,6 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   QPushButton* verifyButton;
 
   const PublicDrawSession& Session() const { return session_; }
-  // The verification dialog while it is open.
-  VerifyDialog* OpenVerifyDialog() const { return verifyDialog_; }
 
   void AnnounceClick();
   void CopyPostClick();
@@ -106,8 +103,6 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  friend class VerifyDialog;
-
   std::u16string ReadField(PublicField field) override;
   void ShowRefusal(const Refusal& refusal) override;
   void RunDrawJob(DrawJob& job) override;

@@ -3,20 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QSaveFile>
 
 #include "core/texts.h"
+#include "error_box.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {
 
 namespace {
 
-void ShowFileFailure(QWidget* owner, const std::u16string& text) {
-  QMessageBox box(QMessageBox::Critical, ToQString(texts::kRefusalCaption), ToQString(text),
-                  QMessageBox::Ok, owner);
-  box.exec();
+void ShowFileFailure(QWidget* owner, std::u16string_view text) {
+  ShowMessageBox(owner, {text, texts::kRefusalCaption, MessageKind::Error});
 }
 
 }  // namespace

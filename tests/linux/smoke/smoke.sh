@@ -4,7 +4,8 @@
 # (the window manager asks it through WM_DELETE_WINDOW) and expects a clean exit.
 # Then the same for "floordraw public", and a picture of the public draw window
 # after a draw, which must show more than a blank.
-# Usage: smoke.sh PROGRAM DESKTOP_ENTRY SCREENSHOT_PROGRAM
+# Usage: smoke.sh PROGRAM DESKTOP_ENTRY SCREENSHOT_PROGRAM [KEPT_DIR]
+# (KEPT_DIR: where to keep the pictures taken)
 set -euo pipefail
 program=$1 desktop_entry=$2 screenshots=$3 kept=${4:-}
 caption='Quisbarn！博客楼层抽奖程序 1.0'
