@@ -23,7 +23,7 @@ for preset in windows-x86 windows-x64; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  if declare -F run_ctest >/dev/null; then run_ctest --preset "$preset"; else ctest --preset "$preset"; fi
+  wine_ctest --preset "$preset"
 done
 
 source tools/wine32-test.sh

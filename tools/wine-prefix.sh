@@ -15,3 +15,8 @@ wine_up() {
   /usr/lib/wine/wineserver -p10 >/dev/null 2>&1 </dev/null
   "$wine" cmd /c exit >/dev/null 2>&1
 }
+
+# ctest, through the test command's tally when run from it.
+wine_ctest() {
+  if declare -F run_ctest >/dev/null; then run_ctest "$@"; else ctest "$@"; fi
+}

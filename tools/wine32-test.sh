@@ -62,11 +62,7 @@ wine32_tests() {
   source tools/wine-prefix.sh
   wine_up "$wine"
 
-  if declare -F run_ctest >/dev/null; then
-    run_ctest --preset windows-x86-tests
-  else
-    ctest --preset windows-x86-tests
-  fi
+  wine_ctest --preset windows-x86-tests
 
   echo "== wine32 release smoke"
   # The two tests that start the program given as a process: it shows its

@@ -366,12 +366,11 @@ void PublicWindow::Build(const std::optional<std::u16string> (&numbers)[3]) {
   VerifyButton = make.Button(texts::kVerifyButton, 20, 494, 100, kVerifyId);
 
   session_.SetResultCapacity({ResultList::kBytesPerLine, results_->MaxLines()});
-  filling_ = true;
+  // Filled before anything is announced, so the edits drop nothing.
   const HWND numberFields[] = {First, Last, Count};
   for (std::size_t i = 0; i < std::size(numberFields); ++i) {
     if (numbers[i]) SetWindowTextW(numberFields[i], Wide(*numbers[i]));
   }
-  filling_ = false;
   focus_.Keep(First);
 }
 
@@ -396,13 +395,15 @@ CloseOutcome PublicWindow::Close() {
   }
   // A message box is open over it.
   if (!IsWindowEnabled(handle_)) return CloseOutcome::Stays;
-  if (session_.AskBeforeClosing() &&
-      Box(calls_, handle_, std::u16string(texts::kUnsavedClose), texts::kQuestionCaption,
-          MB_YESNO | MB_ICONQUESTION) != IDYES) {
-    return CloseOutcome::Stays;
-  }
+  if (!MayDiscardRecord()) return CloseOutcome::Stays;
   DestroyWindow(handle_);
   return CloseOutcome::Closed;
+}
+
+bool PublicWindow::MayDiscardRecord() {
+  return !session_.AskBeforeClosing() ||
+         Box(calls_, handle_, std::u16string(texts::kUnsavedClose), texts::kQuestionCaption,
+             MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool PublicWindow::PreTranslateMessage(MSG& message) {
@@ -422,11 +423,10 @@ void PublicWindow::ShowRefusal(const Refusal& refusal) {
 }
 
 void PublicWindow::RunDrawJob(DrawJob& job) {
-  if (verify_) {
-    RunModalJob(job, verify_->Handle(), font_.get(), scale_, progressDelay_, verify_->closeAsked);
-  } else {
-    RunModalJob(job, handle_, font_.get(), scale_, progressDelay_, closeAsked_);
-  }
+  // A verification's progress is over its own dialog.
+  const HWND over = verify_ ? verify_->Handle() : handle_;
+  bool& closeAsked = verify_ ? verify_->closeAsked : closeAsked_;
+  RunModalJob(job, over, font_.get(), scale_, progressDelay_, closeAsked);
 }
 
 void PublicWindow::Changed() {
@@ -529,10 +529,7 @@ LRESULT PublicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_QUERYENDSESSION:
       // Windows is ending the session: the same question as closing.
-      return !session_.Drawing() && !verify_ &&
-             (!session_.AskBeforeClosing() ||
-              Box(calls_, handle_, std::u16string(texts::kUnsavedClose), texts::kQuestionCaption,
-                  MB_YESNO | MB_ICONQUESTION) == IDYES);
+      return !session_.Drawing() && !verify_ && MayDiscardRecord();
     case WM_DESTROY:
       if (closed_) closed_();
       return 0;
@@ -544,7 +541,7 @@ LRESULT PublicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 void PublicWindow::OnCommand(UINT id, UINT code, HWND control) {
   if (control && code == BN_CLICKED) {
     Press(control);
-  } else if (control && code == EN_CHANGE && !filling_) {
+  } else if (control && code == EN_CHANGE) {
     if (const auto field = FieldOf(control))
       RunHandler(calls_, [this, field] { session_.FieldEdited(*field); });
   } else if (!control && id == IDOK) {

@@ -99,6 +99,8 @@ class PublicWindow final : private PublicDrawView {
   void CopyRecord();
   void SaveRecord();
   void OpenVerification();
+  // Asks about a record never saved; true when it may go.
+  bool MayDiscardRecord();
 
   std::u16string ReadField(PublicField field) override;
   void ShowRefusal(const Refusal& refusal) override;
@@ -116,7 +118,6 @@ class PublicWindow final : private PublicDrawView {
   std::optional<ResultList> results_;
   VerifyDialog* verify_ = nullptr;  // while the verification dialog is open
   bool closeAsked_ = false;         // during the running job
-  bool filling_ = false;            // the window, not the user, is setting a field
 };
 
 }  // namespace floordraw::windows_app
