@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: a formatting check;
 # the core, the Linux app (offscreen, and under Xvfb), its packaging and the
 # README's commands in a normal build; the core and the Linux app again under
-# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer; a
-# bounded fuzzing run of the text conversion; and the Windows program,
+# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer;
+# bounded fuzzing runs of the text conversion, the UTF-8 codec, the exclusion
+# parser, the command line and the record verifier; and the Windows program,
 # cross-built, checked as a PE file and run under wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,13 +49,24 @@ for preset in asan tsan; do
   run_ctest --preset "$preset"
 done
 
-echo "== fuzzing (${FLOORDRAW_FUZZ_SECONDS:-45} s)"
+echo "== fuzzing (${FLOORDRAW_FUZZ_SECONDS:-45} s, then ${FLOORDRAW_FUZZ_EACH_SECONDS:-20} s for each other target)"
 cmake --preset fuzz
 cmake --build --preset fuzz
-work=build/fuzz/corpus-work
-mkdir -p "$work"
-build/fuzz/tests/fuzz/floordraw_convert_fuzz -max_total_time="${FLOORDRAW_FUZZ_SECONDS:-45}" \
-  -print_final_stats=1 -dict=tests/fuzz/convert.dict "$work" tests/fuzz/corpus/convert
+# Each target grows a corpus of its own: libFuzzer reads a folder with its subfolders.
+fuzz() {
+  local name=$1 seconds=$2
+  shift 2
+  local work=build/fuzz/corpus-work/$name
+  mkdir -p "$work"
+  echo "-- $name"
+  build/fuzz/tests/fuzz/floordraw_${name}_fuzz -max_total_time="$seconds" -print_final_stats=1 \
+    "$@" "$work" "tests/fuzz/corpus/$name"
+}
+fuzz convert "${FLOORDRAW_FUZZ_SECONDS:-45}" -dict=tests/fuzz/convert.dict
+fuzz utf "${FLOORDRAW_FUZZ_EACH_SECONDS:-20}" -dict=tests/fuzz/utf.dict
+fuzz exclusions "${FLOORDRAW_FUZZ_EACH_SECONDS:-20}" -dict=tests/fuzz/exclusions.dict
+fuzz command_line "${FLOORDRAW_FUZZ_EACH_SECONDS:-20}" -dict=tests/fuzz/command_line.dict
+fuzz record "${FLOORDRAW_FUZZ_EACH_SECONDS:-20}" -max_len=4096 -dict=tests/fuzz/record.dict
 
 echo "== Windows program"
 source tools/windows-test.sh
