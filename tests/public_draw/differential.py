@@ -30,7 +30,8 @@ import make_vectors  # noqa: E402
 
 BLANKS = list(v.BLANKS)
 NOT_BLANKS = ["\u200b", "\u0085", "\u2028", "\u2029", "\x1c", "\x1d", "\x1e", "\x1f", "\ufeff",
-              "\u180e", "\u2060", "\x00", "\x7f", "\u00ad"]
+              "\u180e", "\u2060", "\x00", "\x7f", "\u00ad", "\ufffe", "\uffff", "\U0010ffff",
+              "\U0001f600", "\ud7ff", "\ue000", "\u0660", "\uff10", "\uff0c", "\u00b2"]
 SOURCES = ["drand quicknet 第 1234567 轮", "2026年12月20日 福彩3D 开奖号码", "block 930000",
            "a\u2028b", "x\u0085y z", "来源: 某, 某", "s\x1ct", "#1"]
 VALUES = ["5 1 8", "0xd24fd73f", "02 07 13 21 28 33 + 09", "a: b, c", "值\u2029", "3444.43"]
@@ -52,7 +53,7 @@ def base(rng):
         first = rng.randrange(-30, 30)
         last = first + rng.randrange(0, 40)
     runs, floor = [], first
-    while rng.random() < 0.5 and last - first < 10**6:
+    while rng.random() < 0.7 and last - first < 10**6:
         a = floor + rng.randrange(0, 6)
         b = a + rng.choice([0, 0, 1, rng.randrange(5)])
         if b >= last:
@@ -61,8 +62,9 @@ def base(rng):
         floor = b + 2
     exclude = v.exclusion_text(runs)
     n = last - first + 1 - sum(b - a + 1 for a, b in runs)
-    count = rng.randrange(1, min(n, 8) + 1)
-    spare = rng.randrange(0, min(n - count, 6) + 1)
+    most = 30 if rng.random() < 0.1 else 6  # now and then lists longer than shown whole
+    count = rng.randrange(1, min(n, most) + 1)
+    spare = rng.randrange(0, min(n - count, most) + 1)
     return make_vectors.record(first, last, count, exclude, rng.choice(SOURCES),
                                rng.choice(VALUES), spare)
 
@@ -96,12 +98,21 @@ def not_blank(rng, text):
 
 
 def line_ends(rng, text):
-    end = rng.choice(["\r\n", "\r", "\n\r", "\u2028", "\x0b", "\x0c", "\u0085"])
+    end = rng.choice(["\r\n", "\r", "\n\r", "\r\r\n", "\n\n", "\u2028", "\u2029", "\x0b", "\x0c",
+                      "\u0085"])
     if rng.random() < 0.5:
         return text.replace("\n", end)
     parts = text.split("\n")
     return "".join(p + (rng.choice(["\r\n", "\r", "\n", end]) if i < len(parts) - 1 else "")
                    for i, p in enumerate(parts))
+
+
+def split_or_join(rng, text):
+    if rng.random() < 0.5:
+        return put(rng, text, rng.choice(["\n", "\r", "\r\n"]))
+    ends = [i for i, c in enumerate(text) if c in "\r\n"] or [0]
+    at = rng.choice(ends)
+    return text[:at] + text[at + 1:]
 
 
 def digits(rng, text):
@@ -184,8 +195,30 @@ def whole_lines(rng, text):
 def case(rng, text):
     lines = text.split("\n")
     at = rng.randrange(len(lines))
-    lines[at] = rng.choice([str.upper, str.lower, str.swapcase])(lines[at])
+    key, colon, value = lines[at].rpartition(":") if rng.random() < 0.5 else ("", "", lines[at])
+    lines[at] = key + colon + rng.choice([str.upper, str.lower, str.swapcase])(value)
     return "\n".join(lines)
+
+
+def exclusion_forms(rng, text):
+    """The exclusions written another way: the same floors, or nearly, not canonical."""
+    runs = [list(r) for r in zip(*v.exclusions(make_vectors.field(text, "exclude")))]
+    if not runs:
+        return text
+    i = rng.randrange(len(runs))
+    a, b = runs[i]
+    change = rng.choice(["split", "single", "swap", "overlap", "reverse", "spaced"])
+    if change == "split" and b > a:
+        runs[i:i + 1] = [[a, a + (b - a) // 2], [a + (b - a) // 2 + 1, b]]
+    elif change == "swap" and len(runs) > 1:
+        runs[0], runs[-1] = runs[-1], runs[0]
+    elif change == "overlap" and i + 1 < len(runs):
+        runs[i][1] = runs[i + 1][0]
+    elif change in ("single", "reverse"):
+        runs[i] = [b, a]
+    written = [f"{a}..{b}" if a != b or change == "single" else str(a) for a, b in runs]
+    separator = rng.choice([",", " ,", ",\u3000", "\t, "]) if change == "spaced" else ", "
+    return make_vectors.edit(text, "exclude", separator.join(written))
 
 
 def bom(rng, text):
@@ -214,8 +247,9 @@ def sense(rng, text):
     return make_vectors.edit(text, "exclude", outside)
 
 
-STR_MANGLES = [blank, blank, blank, not_blank, line_ends, digits, digits, items, items, keys,
-               numbers, whole_lines, case, bom, around, sense]
+STR_MANGLES = [blank, blank, blank, not_blank, not_blank, line_ends, split_or_join, digits,
+               digits, items, items, keys, numbers, whole_lines, case, case, bom, around, sense,
+               exclusion_forms, exclusion_forms]
 
 
 def truncate(rng, data):
@@ -232,7 +266,7 @@ def mangled(rng, records):
     for _ in range(rng.choice([0, 1, 1, 1, 2, 2, 3])):
         try:
             text = rng.choice(STR_MANGLES)(rng, text)
-        except (StopIteration, ValueError):  # what it changes is gone or changed already
+        except (StopIteration, ValueError, v.Unreadable):  # what it changes is gone already
             pass
     data = text.encode()
     if rng.random() < 0.08:
