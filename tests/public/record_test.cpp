@@ -191,6 +191,14 @@ TEST(RecordGrammar, BytesLinesAndWhereTheRecordIs) {
   };
   for (const Unreadable& c : cases) ExpectUnreadable(c);
 
+  // A character across the megabyte where the UTF-8 check looks at a cancel.
+  const std::string megabyte((1 << 20) - 1, 'x');
+  EXPECT_TRUE(Outcome(megabyte + "比\n" + record).Verified());
+  ExpectUnreadable({"a character cut short across the megabyte", megabyte + "\xE6\xAF\n" + record,
+                    P::NotUtf8, std::nullopt});
+  ExpectUnreadable({"a stray byte after the megabyte", megabyte + "比\x80\n" + record, P::NotUtf8,
+                    std::nullopt});
+
   // Larger than the limit: refused before anything else is looked at.
   ExpectUnreadable({"one byte too large", record + "\xFF", P::TooLarge, std::nullopt},
                    record.size());
