@@ -337,13 +337,13 @@ def cases(records, program):
         ("fingerprint_mixed_case", "the fingerprint in mixed case",
          edit(lot, "fingerprint", field(lot, "fingerprint")[:32].upper()
               + field(lot, "fingerprint")[32:])),
-        ("probe_nbsp_line_ends", "the program's record with a no-break space at each line's end",
+        ("program_nbsp_line_ends", "the program's record with a no-break space at each line's end",
          damage(prog, blanks="\u00a0")),
-        ("probe_ideographic_line_ends", "the program's record with an ideographic space at "
+        ("program_ideographic_line_ends", "the program's record with an ideographic space at "
          "each line's end", damage(prog, blanks="\u3000")),
         ("replacements_emptied", "the replacements line emptied: as many are recomputed as "
          "the record lists, none", edit(d, "replacements", "")),
-        ("probe_fingerprint_upper", "the program's record with its fingerprint in upper case",
+        ("program_fingerprint_upper", "the program's record with its fingerprint in upper case",
          edit(prog, "fingerprint", field(prog, "fingerprint").upper())),
     ]
     for b in BLANKS:
@@ -454,17 +454,17 @@ def cases(records, program):
         ("key_double_colon", "bad-number@2", "a second colon is part of the value",
          d.replace("first:", "first::").encode()),
         # numbers
-        ("probe_winner_plus", "bad-number@8", "the program's record with a + before a winner",
+        ("program_winner_plus", "bad-number@8", "the program's record with a + before a winner",
          winners_of(prog, "+" + field(prog, "winners")).encode()),
-        ("probe_winner_leading_zero", "bad-number@8", "the program's record with a winner "
+        ("program_winner_leading_zero", "bad-number@8", "the program's record with a winner "
          "written 0241", winners_of(prog, "0" + field(prog, "winners")).encode()),
-        ("probe_winners_empty_items", "empty-item@8", "the program's record with a doubled "
+        ("program_winners_empty_items", "empty-item@8", "the program's record with a doubled "
          "comma and a trailing one in its winners",
          winners_of(prog, field(prog, "winners").replace(",", ",,", 1) + ",").encode()),
-        ("probe_winners_full_width", "bad-number@8", "the program's record with full-width "
+        ("program_winners_full_width", "bad-number@8", "the program's record with full-width "
          "digits in its winners", winners_of(prog, field(prog, "winners").translate(
              {ord(c): 0xFF10 + int(c) for c in "0123456789"})).encode()),
-        ("probe_first_minus_zero", "bad-number@2", "first written -0",
+        ("number_first_minus_zero", "bad-number@2", "first written -0",
          edit(records["window_example"], "first", "-0").encode()),
         ("unreadable_bad_number", "bad-number@3", "a letter O typed for a zero",
          edit(d, "last", "2O0").encode()),
@@ -515,7 +515,7 @@ def cases(records, program):
         ("number_first_problem_wins", "bad-number@4", "a bad count and a bad winner: count's "
          "line is read first", winners_of(edit(d, "count", "三"), "x").encode()),
         # exclude
-        ("probe_exclude_unordered", "exclude-not-canonical@5", "the program's record with its "
+        ("program_exclude_unordered", "exclude-not-canonical@5", "the program's record with its "
          "exclusions out of order", edit(prog, "exclude", "25, 1, 17..19, 100..149").encode()),
         ("exclude_overlapping", "exclude-not-canonical@5", "overlapping runs",
          edit(d, "exclude", "1, 17..19, 18..25").encode()),
