@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <map>
@@ -326,6 +327,12 @@ int RunVerify(std::span<const std::string_view> args, std::istream& in, std::ost
     std::ifstream file(path, std::ios::binary);
     if (!file) {
       err << "floordraw: cannot open " << path << '\n';
+      return 2;
+    }
+    // A directory opens, and tells a size, on some systems; it holds no record.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      err << "floordraw: cannot read " << path << ": it is a directory\n";
       return 2;
     }
     record = ReadRecord(file, path);

@@ -137,6 +137,7 @@ TEST(CommandLine, BadUsageAndUnreadableInputEndWithTwo) {
        "floordraw: 起始楼层不能大于终止楼层！\n"},
       {"unknown format", DrawAs("xml"), "", "floordraw: --format is record, lines, csv or json"},
       {"no such file", {"verify", "/nonexistent/record.txt"}, "", "floordraw: cannot open"},
+      {"a directory", {"verify", "/"}, "", "floordraw: cannot read /: it is a directory\n"},
       {"not UTF-8",
        {"verify"},
        "floordraw-draw-v1\n\xB5\xDA\n",
