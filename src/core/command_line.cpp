@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <istream>
-#include <iterator>
 #include <map>
+#include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "app_rules.h"
-#include "errors.h"
 #include "public_record.h"
 #include "texts.h"
 #include "utf.h"
@@ -208,59 +209,156 @@ int RunDraw(std::span<const std::string_view> args, std::ostream& out,
   return 0;
 }
 
-std::string Listed(const std::optional<std::string>& text) {
-  return text && !text->empty() ? *text : "(none)";
+void PrintDifference(std::ostream& out, const RecordDifference& d) {
+  out << "different " << KeyName(d.key) << "\n  claimed:    " << PrintedClaim(d)
+      << "\n  recomputed: " << PrintedRecomputation(d) << '\n';
+}
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// Why a record cannot be read, in a line of English.
+std::string Explanation(const RecordUnreadable& u) {
+  const std::string key(KeyName(u.key));
+  switch (u.problem) {
+    case RecordProblem::TooLarge:
+      return "the record is larger than 256 MiB";
+    case RecordProblem::NotUtf8:
+      return "the record is not UTF-8 text";
+    case RecordProblem::NoHeader:
+      return "no floordraw-draw-v1 line";
+    case RecordProblem::TwoHeaders:
+      return "a second floordraw-draw-v1 line; verify one record at a time";
+    case RecordProblem::EndsEarly:
+      return "the record ends before its " + key + " line";
+    case RecordProblem::ExpectedKey:
+      return "expected the " + key + " line, starting \"" + key + ":\"";
+    case RecordProblem::BadNumber:
+      if (u.key == RecordKey::Exclude) {
+        return "exclude item " + Quoted(u.item) +
+               " is not a floor or a range a..b as a record writes it";
+      }
+      if (u.key == RecordKey::WinnerList || u.key == RecordKey::ReplacementList) {
+        return key + " item " + Quoted(u.item) + " is not a number as a record writes it";
+      }
+      return key + " " + Quoted(u.item) + " is not a number as a record writes it";
+    case RecordProblem::EmptyItem:
+      return key + " has an empty item";
+    case RecordProblem::CountBelowOne:
+      return "count is below 1";
+    case RecordProblem::ExcludeNotCanonical:
+      return "exclude is not as an announcement writes it, " + Quoted(ShownItem(u.canonical));
+    case RecordProblem::EmptySource:
+      return "the source is empty";
+    case RecordProblem::EmptyValue:
+      return "the value is empty";
+    case RecordProblem::BadFingerprint:
+      return "the fingerprint is not 64 hex digits";
+    case RecordProblem::FirstAboveLast:
+      return "first is above last";
+    case RecordProblem::ExcludeOutside:
+      return "excluded floors " + Quoted(u.item) + " are not between first and last";
+    case RecordProblem::CountAboveEligible:
+      return "count " + std::to_string(u.asked) + " is above the " + std::to_string(u.eligible) +
+             " eligible floors";
+    case RecordProblem::ReplacementsAboveEligible:
+      return "count and replacements, " + std::to_string(u.asked) + ", are above the " +
+             std::to_string(u.eligible) + " eligible floors";
+  }
+  return {};
+}
+
+// A record's bytes, read whole up to one byte past the largest record; none
+// when the stream tells a larger size, which is refused unread.
+struct FreeBytes {
+  void operator()(char* p) const { std::free(p); }
+};
+
+struct RecordBytes {
+  std::unique_ptr<char, FreeBytes> data;
+  std::size_t size = 0;
+  bool tooLarge = false;
+};
+
+// Larger by realloc, which moves a large block's pages rather than copying
+// and touching them again.
+void Reserve(RecordBytes& bytes, std::size_t capacity) {
+  char* const larger = static_cast<char*>(std::realloc(bytes.data.get(), capacity));
+  if (!larger) throw std::bad_alloc();
+  static_cast<void>(bytes.data.release());
+  bytes.data.reset(larger);
+}
+
+RecordBytes ReadRecord(std::istream& in, const std::string& name) {
+  const auto most = static_cast<std::size_t>(kMaxRecordBytes + 1);
+  // A file's size read where the stream can tell it, so the bytes go to one
+  // block of that size; a pipe's block doubles as it fills.
+  std::size_t capacity = std::size_t{1} << 20;
+  if (const auto at = in.tellg(); at != -1 && in.seekg(0, std::ios::end)) {
+    const auto left = static_cast<std::uint64_t>(in.tellg() - at);
+    if (left > kMaxRecordBytes) return {nullptr, 0, true};
+    in.seekg(at);
+    capacity = static_cast<std::size_t>(left) + 1;
+  }
+  in.clear(in.rdstate() & std::ios::badbit);
+  RecordBytes bytes;
+  Reserve(bytes, capacity);
+  while (bytes.size < most && in) {
+    if (bytes.size == capacity) {
+      capacity = std::min(most, capacity * 2);
+      Reserve(bytes, capacity);
+    }
+    in.read(bytes.data.get() + bytes.size, static_cast<std::streamsize>(capacity - bytes.size));
+    bytes.size += static_cast<std::size_t>(in.gcount());
+  }
+  if (in.bad()) throw UsageError{"cannot read " + name, true};
+  return bytes;
 }
 
 int RunVerify(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
               std::ostream& err, const CommandLineServices& services) {
   if (args.size() > 1) throw UsageError{"verify takes one record"};
   const std::string path = args.empty() ? "-" : std::string(args[0]);
-  std::string record;
+  RecordBytes record;
   if (path == "-") {
-    record.assign(std::istreambuf_iterator<char>(in), {});
+    record = ReadRecord(in, "standard input");
   } else {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
       err << "floordraw: cannot open " << path << '\n';
       return 2;
     }
-    record.assign(std::istreambuf_iterator<char>(file), {});
-  }
-  if (!IsUtf8(record)) {
-    err << "floordraw: the record is not UTF-8 text\n";
-    return 2;
-  }
-  const auto check = VerifyRecord(record, services.sha256, services.limits);
-  if (check->refusal) {
-    err << "floordraw: the record cannot be drawn: " << ToUtf8(check->refusal->message) << '\n';
-    return 2;
-  }
-  for (const RecordDifference& d : check->differences) {
-    // Only the drawn floors and the fingerprint can differ in a record that
-    // reads; a parameter that is not as an announcement writes it cannot be
-    // part of one.
-    const bool drawnPart = d.key == "fingerprint" || d.key == "winners" || d.key == "replacements";
-    if (!drawnPart || !d.claimed || !d.recomputed) {
-      err << "floordraw: cannot read the record's " << d.key << " line\n";
+    // A directory opens, and tells a size, on some systems; it holds no record.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      err << "floordraw: cannot read " << path << ": it is a directory\n";
       return 2;
     }
+    record = ReadRecord(file, path);
   }
-  if (check->differences.empty()) {
+  const std::optional<RecordOutcome> outcome =
+      record.tooLarge
+          ? RecordOutcome{.verdict = RecordVerdict::Unreadable,
+                          .unreadable = RecordUnreadable{.problem = RecordProblem::TooLarge}}
+          : VerifyRecord({record.data.get(), record.size}, services.sha256, services.limits);
+  if (outcome->unreadable) {
+    const RecordUnreadable& u = *outcome->unreadable;
+    err << "floordraw: unreadable record";
+    if (u.line) err << ", line " << *u.line;
+    err << " (" << ProblemCode(u.problem) << "): " << Explanation(u) << '\n';
+    return 2;
+  }
+  if (outcome->Verified()) {
     out << "verified\n";
     return 0;
   }
-  for (const RecordDifference& d : check->differences) {
-    out << "different " << d.key << "\n  claimed:    " << Listed(d.claimed)
-        << "\n  recomputed: " << Listed(d.recomputed) << '\n';
-  }
+  for (const RecordDifference& d : outcome->differences) PrintDifference(out, d);
   return 1;
 }
 
-}  // namespace
-
-int RunCommandLine(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                   std::ostream& err, const CommandLineServices& services) {
+int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+        std::ostream& err, const CommandLineServices& services) {
   try {
     if (args.empty()) throw UsageError{"a command is needed"};
     const std::string_view command = args[0];
@@ -281,10 +379,26 @@ int RunCommandLine(std::span<const std::string_view> args, std::istream& in, std
     err << "floordraw: " << e.message << '\n';
     if (!e.refused) err << "Try 'floordraw --help'.\n";
     return 2;
-  } catch (const Exception& e) {
-    err << "floordraw: " << ToUtf8(ErrorBoxText(e.Message())) << '\n';
+  } catch (...) {
+    // Out of memory, or anything else: the program still ends with a word
+    // and a code, never by an abort.
+    const std::string message = ToUtf8(ErrorBoxText(std::current_exception()));
+    err << "floordraw: " << (message.empty() ? "unexpected failure" : message) << '\n';
     return 2;
   }
+}
+
+}  // namespace
+
+int RunCommandLine(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+                   std::ostream& err, const CommandLineServices& services) {
+  const int code = Run(args, in, out, err, services);
+  // A record lost on a full disk must not look written.
+  if (!out.flush() && code != 2) {
+    err << "floordraw: cannot write the output\n";
+    return 2;
+  }
+  return code;
 }
 
 }  // namespace floordraw

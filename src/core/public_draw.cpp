@@ -163,9 +163,12 @@ std::variant<Refusal, Announcement> Announce(const AnnouncementInput& input) {
   if (HasLineBreak(source)) {
     return Refusal{std::u16string(texts::kSourceLineBreak), PublicField::Source};
   }
-  Announcement announcement{input.first,    input.last,
-                            input.count,    std::get<std::vector<FloorRun>>(std::move(excluded)),
-                            ToUtf8(source), 0};
+  Announcement announcement{input.first,
+                            input.last,
+                            input.count,
+                            std::get<std::vector<FloorRun>>(std::move(excluded)),
+                            NormalizeBlanks(ToUtf8(source)),
+                            0};
   announcement.eligible = static_cast<std::uint64_t>(std::int64_t{input.last} - input.first) + 1;
   for (const FloorRun& run : announcement.excluded) {
     announcement.eligible -= static_cast<std::uint64_t>(std::int64_t{run.high} - run.low) + 1;
@@ -222,7 +225,7 @@ std::variant<Refusal, PublicPlan> PlanPublicDraw(Announcement announcement,
     return Refusal{texts::EligibleReplacementsRefusal(announcement.eligible),
                    PublicField::Replacements};
   }
-  return PublicPlan{std::move(announcement), ToUtf8(value), replacements};
+  return PublicPlan{std::move(announcement), NormalizeBlanks(ToUtf8(value)), replacements};
 }
 
 std::uint64_t PublicDrawBytes(const PublicPlan& plan) {
@@ -240,6 +243,13 @@ void CheckPublicStorage(const PublicPlan& plan, const StorageLimits& limits) {
 std::optional<Winners> DrawPublic(const PublicPlan& plan, Sha256Function sha256,
                                   const StorageLimits& limits, DrawProgress* progress) {
   CheckPublicStorage(plan, limits);
+  return RedrawPublic(plan, sha256, limits, progress);
+}
+
+std::optional<Winners> RedrawPublic(const PublicPlan& plan, Sha256Function sha256,
+                                    const StorageLimits& limits, DrawProgress* progress) {
+  const DrawPlan index = IndexPlan(plan);
+  CheckStorage(index, limits, DrawByRejectionBytes(index));
   PublicWords words(sha256(Bytes(SeedMessage(plan))), sha256);
   std::optional<Winners> drawn = DrawByRejection(IndexPlan(plan), words, progress);
   if (!drawn) return std::nullopt;

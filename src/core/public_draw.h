@@ -47,7 +47,7 @@ struct Announcement {
   std::int32_t last = 0;
   std::int32_t count = 0;
   std::vector<FloorRun> excluded;  // maximal runs, ascending
-  std::string source;              // UTF-8, one line, trimmed, not empty
+  std::string source;              // UTF-8, one line, blanks normalized, not empty
   std::uint64_t eligible = 0;      // floors left to draw from: count to 2^32
 };
 
@@ -67,7 +67,7 @@ std::string Fingerprint(const Announcement& announcement, Sha256Function sha256)
 
 struct PublicPlan {
   Announcement announcement;
-  std::string value;  // UTF-8, one line, trimmed, not empty
+  std::string value;  // UTF-8, one line, blanks normalized, not empty
   std::int32_t replacements = 0;
 };
 
@@ -88,6 +88,10 @@ void CheckPublicStorage(const PublicPlan& plan, const StorageLimits& limits);
 // reports to `progress` every few thousand candidates. Empty when cancelled.
 std::optional<Winners> DrawPublic(const PublicPlan& plan, Sha256Function sha256,
                                   const StorageLimits& limits, DrawProgress* progress = nullptr);
+// The same floors for a verifier, which writes no record: only the draw's
+// own storage is checked.
+std::optional<Winners> RedrawPublic(const PublicPlan& plan, Sha256Function sha256,
+                                    const StorageLimits& limits, DrawProgress* progress = nullptr);
 
 // "w1, w2, ...", the way a record lists floors.
 std::string FloorListText(std::span<const std::int32_t> floors);

@@ -10,6 +10,45 @@ namespace floordraw {
 
 namespace {
 
+// The bytes of the blank that starts at text[at] in UTF-8, or 0. The blanks
+// past ASCII are U+00A0 (C2 A0) and, as E1..E3 and two bytes, U+1680,
+// U+2000..U+200A, U+202F, U+205F and U+3000.
+std::size_t BlankAt(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  const auto byte = [&](std::size_t i) {
+    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+  };
+  switch (byte(0)) {
+    case 0x09:
+    case 0x0B:
+    case 0x0C:
+    case 0x20:
+      return 1;
+    case 0xC2:
+      return byte(1) == 0xA0 ? 2 : 0;
+    case 0xE1:
+      return byte(1) == 0x9A && byte(2) == 0x80 ? 3 : 0;
+    case 0xE2:
+      return (byte(1) == 0x80 && ((byte(2) >= 0x80 && byte(2) <= 0x8A) || byte(2) == 0xAF)) ||
+                     (byte(1) == 0x81 && byte(2) == 0x9F)
+                 ? 3
+                 : 0;
+    case 0xE3:
+      return byte(1) == 0x80 && byte(2) == 0x80 ? 3 : 0;
+    default:
+      return 0;
+  }
+}
+
+// The bytes of the blank that ends `text`, or 0. A lead byte is never a
+// continuation byte, so a match ending there is a whole character.
+std::size_t BlankBefore(std::string_view text) {
+  for (std::size_t n = 1; n <= 3; ++n) {
+    if (text.size() >= n && BlankAt(text, text.size() - n) == n) return n;
+  }
+  return 0;
+}
+
 int DigitValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'０' && c <= u'９') return c - u'０';
@@ -76,7 +115,7 @@ class ExclusionReader {
       if (*low < first_ || high > last_) return Refuse(start, texts::kExcludeOutsideClose);
       runs.push_back({*low, high});
     }
-    return Merge(std::move(runs));
+    return MergeRuns(std::move(runs));
   }
 
  private:
@@ -113,20 +152,6 @@ class ExclusionReader {
     message += TrimBlanks(text_.substr(start, end - start));
     message += close;
     return {std::move(message), PublicField::Exclude};
-  }
-
-  static std::vector<FloorRun> Merge(std::vector<FloorRun> runs) {
-    std::sort(runs.begin(), runs.end(),
-              [](const FloorRun& a, const FloorRun& b) { return a.low < b.low; });
-    std::vector<FloorRun> merged;
-    for (const FloorRun& run : runs) {
-      if (!merged.empty() && std::int64_t{run.low} <= std::int64_t{merged.back().high} + 1) {
-        merged.back().high = std::max(merged.back().high, run.high);
-      } else {
-        merged.push_back(run);
-      }
-    }
-    return merged;
   }
 
   std::u16string_view text_;
@@ -191,14 +216,50 @@ std::string ExclusionText(std::span<const FloorRun> runs) {
   return text;
 }
 
+std::vector<FloorRun> MergeRuns(std::vector<FloorRun> runs) {
+  std::sort(runs.begin(), runs.end(),
+            [](const FloorRun& a, const FloorRun& b) { return a.low < b.low; });
+  std::vector<FloorRun> merged;
+  for (const FloorRun& run : runs) {
+    if (!merged.empty() && std::int64_t{run.low} <= std::int64_t{merged.back().high} + 1) {
+      merged.back().high = std::max(merged.back().high, run.high);
+    } else {
+      merged.push_back(run);
+    }
+  }
+  return merged;
+}
+
 bool IsBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000';
+  return c == u'\t' || c == u'\v' || c == u'\f' || c == u' ' || c == u'\u00A0' || c == u'\u1680' ||
+         (c >= u'\u2000' && c <= u'\u200A') || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
 }
 
 std::u16string_view TrimBlanks(std::u16string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (const std::size_t n = BlankAt(text, 0)) text.remove_prefix(n);
+  while (const std::size_t n = BlankBefore(text)) text.remove_suffix(n);
+  return text;
+}
+
+std::string NormalizeBlanks(std::string_view text) {
+  text = TrimBlanks(text);
+  std::string normal;
+  normal.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (BlankAt(text, i) == 0) {
+      normal += text[i++];
+      continue;
+    }
+    while (const std::size_t n = BlankAt(text, i)) i += n;
+    normal += ' ';
+  }
+  return normal;
 }
 
 bool HasLineBreak(std::u16string_view text) {

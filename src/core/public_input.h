@@ -48,10 +48,18 @@ std::variant<Refusal, std::int32_t> ParseNumberField(std::u16string_view text, P
 
 // The canonical form: "1, 17..19, 25"; empty when there are none.
 std::string ExclusionText(std::span<const FloorRun> runs);
+// Sorted by their low floors, overlapping and touching runs made one.
+std::vector<FloorRun> MergeRuns(std::vector<FloorRun> runs);
 
-// Space, tab, no-break space and full-width space.
+// The blanks a forum adds or swaps for a space: Unicode White_Space less
+// the line ends (CR, LF, U+0085, U+2028, U+2029), all within the BMP.
 bool IsBlank(char16_t c);
 std::u16string_view TrimBlanks(std::u16string_view text);
+// The same on UTF-8 text.
+std::string_view TrimBlanks(std::string_view text);
+// UTF-8 trimmed of blanks, each run of blanks within it made one ASCII
+// space: what a source or a value is hashed as, however a forum spaced it.
+std::string NormalizeBlanks(std::string_view text);
 // Any character that common text tools take for the end of a line.
 bool HasLineBreak(std::u16string_view text);
 

@@ -163,20 +163,22 @@ void PublicDrawSession::Drop(bool announcement) {
 
 std::optional<std::u16string> PublicDrawSession::Verify(std::string record) {
   if (Drawing()) return std::nullopt;
-  auto check = std::make_shared<std::optional<RecordCheck>>();
+  auto outcome = std::make_shared<std::optional<RecordOutcome>>();
   const std::uint64_t claimed = ClaimedFloors(record);
+  // Verifying lists nothing, so the list's limits do not bound it.
+  const StorageLimits limits = StorageLimitsFor(services_.draw, {0, UINT64_MAX});
   DrawJob job(
       claimed,
-      [check, record = std::move(record), limits = StorageLimitsFor(services_.draw, capacity_),
+      [outcome, record = std::move(record), limits,
        sha256 = services_.sha256](DrawProgress& progress) -> std::optional<Winners> {
-        *check = VerifyRecord(record, sha256, limits, &progress);
-        if (!*check) return std::nullopt;
+        *outcome = VerifyRecord(record, sha256, limits, &progress);
+        if (!*outcome) return std::nullopt;
         return Winners();
       },
       services_.draw.startThread);
   RunWatched(job_, job, [this](DrawJob& j) { view_.RunDrawJob(j); });
   if (!job.Finish()) return std::nullopt;
-  return VerificationReport(**check);
+  return VerificationReport(**outcome);
 }
 
 void PublicDrawSession::Cancel() {

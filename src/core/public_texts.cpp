@@ -1,5 +1,6 @@
 #include "public_texts.h"
 
+#include <span>
 #include <utility>
 
 #include "texts.h"
@@ -10,22 +11,104 @@ namespace floordraw {
 namespace {
 
 // The record's keys as the audience reads them.
-std::u16string_view FieldName(std::string_view key) {
-  static constexpr std::pair<std::string_view, std::u16string_view> kNames[] = {
-      {"version", u"格式版本"},     {"first", u"起始楼层"},   {"last", u"终止楼层"},
-      {"count", u"抽奖数量"},       {"exclude", u"排除楼层"}, {"source", u"公开随机值的来源"},
-      {"value", u"公开随机值"},     {"winners", u"中奖楼层"}, {"replacements", u"候补楼层"},
-      {"fingerprint", u"公告指纹"},
+std::u16string_view FieldName(RecordKey key) {
+  static constexpr std::u16string_view kNames[] = {
+      texts::kPublicFirstName,
+      texts::kPublicLastName,
+      texts::kPublicCountName,
+      u"排除楼层",
+      u"公开随机值的来源",
+      u"公开随机值",
+      u"中奖楼层",
+      u"候补楼层",
+      u"公告指纹",
   };
-  for (const auto& [name, shown] : kNames) {
-    if (name == key) return shown;
-  }
-  return texts::kUnknownLine;
+  return kNames[static_cast<std::size_t>(key)];
 }
 
-std::u16string Shown(const std::optional<std::string>& text, std::u16string_view none) {
-  if (!text) return std::u16string(none);
-  return text->empty() ? std::u16string(texts::kNoFloors) : FromUtf8(*text);
+std::u16string Shown(std::span<const std::int32_t> floors, std::size_t firstDifference) {
+  if (floors.empty()) return std::u16string(texts::kNoFloors);
+  std::u16string shown = FromUtf8(ShownList(floors, firstDifference));
+  if (floors.size() > kShownListItems) shown += texts::ListLengthText(floors.size());
+  return shown;
+}
+
+void AppendDifference(std::u16string& report, const RecordDifference& d) {
+  report += u"\n";
+  report += FieldName(d.key);
+  report += texts::kFieldDiffers;
+  report += u"\n";
+  report += texts::kClaimed;
+  if (d.key == RecordKey::Fingerprint) {
+    report += FromUtf8(d.claimedText);
+    report += u"\n";
+    report += texts::kRecomputed;
+    report += FromUtf8(d.recomputedText);
+    return;
+  }
+  // Not drawn: nothing to differ from, so the claim is shown from its start,
+  // as the command line shows it.
+  const std::size_t first = d.recomputed ? FirstDifference(d.claimed, *d.recomputed) : 0;
+  report += Shown(d.claimed, first);
+  report += u"\n";
+  report += texts::kRecomputed;
+  if (d.recomputed) {
+    report += Shown(*d.recomputed, first);
+  } else {
+    report += texts::NotDrawnText(d.claimed.size(), static_cast<std::uint64_t>(d.count));
+  }
+}
+
+std::u16string Reason(const RecordUnreadable& u) {
+  const std::u16string name(FieldName(u.key));
+  const std::u16string key = FromUtf8(KeyName(u.key)) + u":”（" + name;
+  switch (u.problem) {
+    case RecordProblem::TooLarge:
+      return std::u16string(texts::kRecordTooLarge);
+    case RecordProblem::NotUtf8:
+      return std::u16string(texts::kRecordNotText);
+    case RecordProblem::NoHeader:
+      return std::u16string(texts::kRecordNoHeader);
+    case RecordProblem::TwoHeaders:
+      return std::u16string(texts::kRecordTwoHeaders);
+    case RecordProblem::EndsEarly:
+      return std::u16string(texts::kEndsEarlyOpen) + key + std::u16string(texts::kEndsEarlyClose);
+    case RecordProblem::ExpectedKey:
+      return std::u16string(texts::kExpectedKeyOpen) + key +
+             std::u16string(texts::kExpectedKeyClose);
+    case RecordProblem::BadNumber: {
+      const bool list = u.key == RecordKey::Exclude || u.key == RecordKey::WinnerList ||
+                        u.key == RecordKey::ReplacementList;
+      std::u16string text = name;
+      text += list ? texts::kListItemOpen : std::u16string_view(u"“");
+      text += FromUtf8(u.item);
+      text += u.key == RecordKey::Exclude ? texts::kExcludeItemClose : texts::kNumberClose;
+      return text;
+    }
+    case RecordProblem::EmptyItem:
+      return name + std::u16string(texts::kEmptyItemClose);
+    case RecordProblem::CountBelowOne:
+      return std::u16string(texts::kPublicCountRefusal);
+    case RecordProblem::ExcludeNotCanonical:
+      return std::u16string(texts::kExcludeNotCanonicalOpen) + FromUtf8(ShownItem(u.canonical)) +
+             std::u16string(texts::kExcludeNotCanonicalClose);
+    case RecordProblem::EmptySource:
+      return std::u16string(texts::kRecordSourceEmpty);
+    case RecordProblem::EmptyValue:
+      return std::u16string(texts::kRecordValueEmpty);
+    case RecordProblem::BadFingerprint:
+      return std::u16string(texts::kRecordBadFingerprint);
+    case RecordProblem::FirstAboveLast:
+      return std::u16string(texts::kPublicRangeRefusal);
+    case RecordProblem::ExcludeOutside:
+      return std::u16string(texts::kExcludeItemOpen) + FromUtf8(u.item) +
+             std::u16string(texts::kExcludeOutsideClose);
+    case RecordProblem::CountAboveEligible:
+      return texts::EligibleCountRefusal(u.eligible);
+    case RecordProblem::ReplacementsAboveEligible:
+      return texts::EligibleReplacementsRefusal(u.eligible);
+  }
+  return {};
 }
 
 }  // namespace
@@ -46,21 +129,15 @@ std::string AnnouncementPost(std::string_view fingerprinted) {
   return post;
 }
 
-std::u16string VerificationReport(const RecordCheck& check) {
-  if (check.refusal) return std::u16string(texts::kRecordRefused) + check.refusal->message;
-  if (check.differences.empty()) return std::u16string(texts::kRecordVerified);
-  std::u16string report(texts::kRecordNotVerified);
-  for (const RecordDifference& d : check.differences) {
-    report += u"\n";
-    report += FieldName(d.key);
-    report += texts::kFieldDiffers;
-    report += u"\n";
-    report += texts::kClaimed;
-    report += Shown(d.claimed, texts::kLineMissing);
-    report += u"\n";
-    report += texts::kRecomputed;
-    report += Shown(d.recomputed, texts::kNotRecomputed);
+std::u16string VerificationReport(const RecordOutcome& outcome) {
+  if (outcome.unreadable) {
+    std::u16string report(texts::kRecordUnreadable);
+    if (outcome.unreadable->line) report += texts::LineText(*outcome.unreadable->line);
+    return report + Reason(*outcome.unreadable);
   }
+  if (outcome.differences.empty()) return std::u16string(texts::kRecordVerified);
+  std::u16string report(texts::kRecordNotVerified);
+  for (const RecordDifference& d : outcome.differences) AppendDifference(report, d);
   return report;
 }
 

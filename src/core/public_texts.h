@@ -19,8 +19,9 @@ std::string AnnouncementPost(const Announcement& announcement, Sha256Function sh
 // The same around an announcement already fingerprinted.
 std::string AnnouncementPost(std::string_view fingerprinted);
 
-// Verified, or each field that differs with the record's value and the
-// recomputed one, in plain Chinese.
-std::u16string VerificationReport(const RecordCheck& check);
+// Verified; each field that differs with the record's value and the
+// recomputed one, long lists shortened; or why the record cannot be read and
+// on which line. Plain Chinese, a few short lines whatever the record.
+std::u16string VerificationReport(const RecordOutcome& outcome);
 
 }  // namespace floordraw

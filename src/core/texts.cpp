@@ -70,4 +70,27 @@ std::u16string EligibleReplacementsRefusal(std::uint64_t eligible) {
   return text;
 }
 
+std::u16string ListLengthText(std::uint64_t floors) {
+  std::u16string text = u"（共 ";
+  AppendDecimal(text, floors);
+  text += u" 个楼层）";
+  return text;
+}
+
+std::u16string NotDrawnText(std::uint64_t listed, std::uint64_t count) {
+  std::u16string text = u"（未抽：记录列出 ";
+  AppendDecimal(text, listed);
+  text += u" 个中奖楼层，抽奖数量是 ";
+  AppendDecimal(text, count);
+  text += u"）";
+  return text;
+}
+
+std::u16string LineText(std::uint64_t line) {
+  std::u16string text = u"第 ";
+  AppendDecimal(text, line);
+  text += u" 行：";
+  return text;
+}
+
 }  // namespace floordraw::texts

@@ -139,13 +139,45 @@ inline constexpr std::string_view kPostTail =
 inline constexpr std::u16string_view kRecordVerified =
     u"记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。";
 inline constexpr std::u16string_view kRecordNotVerified = u"记录未通过验证：";
-inline constexpr std::u16string_view kRecordRefused = u"这份记录的参数无法抽奖：";
 inline constexpr std::u16string_view kFieldDiffers = u"不一致";
 inline constexpr std::u16string_view kClaimed = u"  记录中：";
 inline constexpr std::u16string_view kRecomputed = u"  复算为：";
-inline constexpr std::u16string_view kLineMissing = u"（缺少这一行）";
-inline constexpr std::u16string_view kNotRecomputed = u"（无法复算）";
 inline constexpr std::u16string_view kNoFloors = u"（无）";
-inline constexpr std::u16string_view kUnknownLine = u"未知的行";
+// After a list shown shortened: "（共 %1 个楼层）".
+std::u16string ListLengthText(std::uint64_t floors);
+// Winners not drawn: "（未抽：记录列出 %1 个中奖楼层，抽奖数量是 %2）".
+std::u16string NotDrawnText(std::uint64_t listed, std::uint64_t count);
+// A record that cannot be read: "记录无法读取：", "第 %1 行：", the reason.
+inline constexpr std::u16string_view kRecordUnreadable = u"记录无法读取：";
+std::u16string LineText(std::uint64_t line);
+inline constexpr std::u16string_view kRecordTooLarge = u"记录大于 256 MiB，不像抽奖记录。";
+inline constexpr std::u16string_view kRecordNoHeader =
+    u"找不到“floordraw-draw-v1”这一行，不像抽奖记录。";
+inline constexpr std::u16string_view kRecordTwoHeaders =
+    u"又有一行“floordraw-draw-v1”：一次只能验证一份记录。";
+// "记录在“%1:”（%2）这一行之前就结束了。": the key, its name.
+inline constexpr std::u16string_view kEndsEarlyOpen = u"记录在“";
+inline constexpr std::u16string_view kEndsEarlyClose = u"）这一行之前就结束了。";
+// "这里应该是“%1:”（%2）这一行。"
+inline constexpr std::u16string_view kExpectedKeyOpen = u"这里应该是“";
+inline constexpr std::u16string_view kExpectedKeyClose = u"）这一行。";
+// "%1中的“%2”" for a list's item, "%1“%2”" for a number: the field, the item.
+inline constexpr std::u16string_view kListItemOpen = u"中的“";
+inline constexpr std::u16string_view kNumberClose =
+    u"”不是记录中数的写法：只用半角数字，负数带“-”，不带“+”和前导零，"
+    u"在 -2147483648 到 2147483647 之间。";
+inline constexpr std::u16string_view kExcludeItemClose =
+    u"”不是记录中排除楼层的写法：一个楼层，或用“..”连起来的两个楼层，例如 17..19。";
+// "%1中有一项是空的…": the field.
+inline constexpr std::u16string_view kEmptyItemClose =
+    u"中有一项是空的：两个逗号之间没有内容，或者结尾多了逗号。";
+// "排除楼层不是公告的写法，公告会写成“%1”。"
+inline constexpr std::u16string_view kExcludeNotCanonicalOpen =
+    u"排除楼层不是公告的写法，公告会写成“";
+inline constexpr std::u16string_view kExcludeNotCanonicalClose = u"”。";
+inline constexpr std::u16string_view kRecordSourceEmpty = u"没有写明公开随机值的来源。";
+inline constexpr std::u16string_view kRecordValueEmpty = u"没有写出公开随机值。";
+inline constexpr std::u16string_view kRecordBadFingerprint =
+    u"公告指纹应该正好是 64 位十六进制数字。";
 
 }  // namespace floordraw::texts

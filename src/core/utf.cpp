@@ -1,6 +1,7 @@
 #include "utf.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -99,6 +100,13 @@ std::u16string FromUtf8(std::string_view text) {
 
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // Eight ASCII bytes at a time: records are mostly digits and commas.
+    std::uint64_t eight = 0;
+    while (i + 8 <= text.size() &&
+           (std::memcpy(&eight, text.data() + i, 8), (eight & 0x8080808080808080u) == 0)) {
+      i += 8;
+    }
+    if (i == text.size()) break;
     const auto decoded = DecodeAt(text, i);
     if (!decoded) return false;
     i += decoded->second;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "application.h"
+#include "core/app_rules.h"
 #include "core/command_line.h"
+#include "core/utf.h"
 #include "error_box.h"
 #include "main_window.h"
 #include "platform/memory.h"
@@ -19,9 +21,17 @@ int main(int argc, char* argv[]) {
   // draw's command, which needs no window and no display.
   const bool publicWindow = argc == 2 && std::string_view(argv[1]) == "public";
   if (argc > 1 && !publicWindow) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return floordraw::RunCommandLine(args, std::cin, std::cout, std::cerr,
-                                     floordraw::platform::SystemCommandLineServices());
+    // Every way out of a command ends with a word on standard error and a
+    // code, never with an abort.
+    try {
+      const std::vector<std::string_view> args(argv + 1, argv + argc);
+      return floordraw::RunCommandLine(args, std::cin, std::cout, std::cerr,
+                                       floordraw::platform::SystemCommandLineServices());
+    } catch (...) {
+      std::cerr << "floordraw: "
+                << floordraw::ToUtf8(floordraw::ErrorBoxText(std::current_exception())) << '\n';
+      return 2;
+    }
   }
   QApplication app(argc, argv);
   // Ties the window to its menu entry and icon under Wayland.

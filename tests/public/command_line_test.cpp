@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/public_record.h"
+#include "public_draw_examples.h"
 #include "public_support.h"
 
 namespace floordraw {
@@ -131,11 +137,15 @@ TEST(CommandLine, BadUsageAndUnreadableInputEndWithTwo) {
        "floordraw: 起始楼层不能大于终止楼层！\n"},
       {"unknown format", DrawAs("xml"), "", "floordraw: --format is record, lines, csv or json"},
       {"no such file", {"verify", "/nonexistent/record.txt"}, "", "floordraw: cannot open"},
+      {"a directory", {"verify", "/"}, "", "floordraw: cannot read /: it is a directory\n"},
       {"not UTF-8",
        {"verify"},
        "floordraw-draw-v1\n\xB5\xDA\n",
-       "floordraw: the record is not UTF-8"},
-      {"not a record", {"verify"}, "hello\n", "floordraw: cannot read the record"},
+       "floordraw: unreadable record (not-utf8): the record is not UTF-8 text\n"},
+      {"not a record",
+       {"verify"},
+       "hello\n",
+       "floordraw: unreadable record (no-header): no floordraw-draw-v1 line\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,6 +153,154 @@ TEST(CommandLine, BadUsageAndUnreadableInputEndWithTwo) {
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+  }
+}
+
+TEST(CommandLine, VerifyPrintsEachVerdictAsTheGuideSays) {
+  const std::string record(testing::kExclusionsRecord);
+  const auto with = [&](std::string_view from, std::string_view to) {
+    std::string out = record;
+    return out.replace(out.find(from), from.size(), to);
+  };
+  std::string many = "replacements: ";
+  for (int i = 2; i <= 23; ++i) many += (i > 2 ? ", " : "") + std::to_string(i);
+  const struct {
+    const char* name;
+    std::string record;
+    int code;
+    std::string out, err;
+  } cases[] = {
+      {"verified", record, 0, "verified\n", ""},
+      {"two lists differ", with("winners: 4, 10, 13", "winners: 4, 13, 10"), 1,
+       "different winners\n  claimed:    4, 13, 10\n  recomputed: 4, 10, 13\n", ""},
+      {"not drawn, beside the fingerprint", with("count: 3", "count: 2"), 1,
+       "different fingerprint\n"
+       "  claimed:    25a98cb62fbf8aa7aac4542af602fb6e92596422dedc040b454cceb288edad24\n"
+       "  recomputed: ca3e2d8d10929306c64a48bbc44b2caed6afa193c817ae64195f0ebb33d03f22\n"
+       "different winners\n"
+       "  claimed:    4, 10, 13\n"
+       "  recomputed: (not drawn: the record lists 3 winners, count is 2)\n",
+       ""},
+      {"a long list shortened", with("replacements: 26, 28", many), 1,
+       "different replacements\n"
+       "  claimed:    2, 3, 4, 5, 6, 7, 8, 9, 10, 11, … (22 floors)\n"
+       "  recomputed: 26, 28, 2, 22, 23, 16, 8, 12, 3, 5, … (22 floors)\n",
+       ""},
+      {"a number as no record writes it", with("winners: 4", "winners: 0004"), 2, "",
+       "floordraw: unreadable record, line 8 (bad-number): winners item \"0004\" is not a number "
+       "as a record writes it\n"},
+      {"exclusions out of order", with("1, 17..19, 25", "25, 1, 17..19"), 2, "",
+       "floordraw: unreadable record, line 5 (exclude-not-canonical): exclude is not as an "
+       "announcement writes it, \"1, 17..19, 25\"\n"},
+      {"cut short", record.substr(0, record.find("fingerprint")), 2, "",
+       "floordraw: unreadable record (ends-early): the record ends before its fingerprint "
+       "line\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = RunWith({"verify"}, c.record);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Bytes without end, counting how many were asked for.
+class EndlessRecord final : public std::streambuf {
+ public:
+  std::uint64_t given = 0;
+
+ protected:
+  int_type underflow() override {
+    given += sizeof chunk_;
+    setg(chunk_, chunk_, chunk_ + sizeof chunk_);
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  char chunk_[1 << 16] = {};
+};
+
+TEST(CommandLine, ARecordTooLargeIsRefusedWithoutReadingItAll) {
+  EndlessRecord endless;
+  std::istream in(&endless);
+  std::ostringstream out, err;
+  const std::vector<std::string_view> args = {"verify"};
+  EXPECT_EQ(RunCommandLine(args, in, out, err, {.sha256 = testing::kSha256, .limits = {}}), 2);
+  EXPECT_EQ(err.str(),
+            "floordraw: unreadable record (too-large): the record is larger than 256 MiB\n");
+  EXPECT_EQ(out.str(), "");
+  // What was read, and a chunk of the stream's own buffering at most.
+  EXPECT_GT(endless.given, kMaxRecordBytes);
+  EXPECT_LE(endless.given, kMaxRecordBytes + (1 << 16));
+}
+
+// A file that tells its size is refused by it, unread.
+TEST(CommandLine, AFileTooLargeIsRefusedUnread) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "floordraw_too_large_record.txt";
+  { std::ofstream(path) << "floordraw-draw-v1\n"; }
+  // Sparse: no disk and no memory for the bytes never read.
+  std::filesystem::resize_file(path, kMaxRecordBytes + 1);
+  const Outcome run = RunWith({"verify", path.string()});
+  std::filesystem::remove(path);
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err,
+            "floordraw: unreadable record (too-large): the record is larger than 256 MiB\n");
+}
+
+// A stream that takes nothing: a full disk.
+class FullDisk final : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(CommandLine, OutputThatCannotBeWrittenEndsWithTwo) {
+  const std::string record = Record();
+  const std::vector<std::vector<std::string_view>> commands = {
+      kDraw,
+      DrawAs("json"),
+      {"announce", "--first", "1", "--last", "9", "--count", "2", "--source", "s"},
+      {"verify"},
+      {"--help"},
+      {"--version"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    FullDisk full;
+    std::ostream out(&full);
+    std::istringstream in(record);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommandLine(args, in, out, err, {.sha256 = testing::kSha256, .limits = {}}), 2);
+    EXPECT_EQ(err.str(), "floordraw: cannot write the output\n");
+  }
+}
+
+Sha256Digest NoMemory(std::span<const std::uint8_t>) {
+  throw std::bad_alloc();
+}
+
+Sha256Digest Broken(std::span<const std::uint8_t>) {
+  throw std::runtime_error("no digest today");
+}
+
+TEST(CommandLine, FailuresEndWithAMessageAndTwo) {
+  const std::string record = Record();
+  const struct {
+    Sha256Function sha256;
+    std::string err;
+  } services[] = {{NoMemory, "floordraw: Out of memory.\n"},
+                  {Broken, "floordraw: no digest today.\n"}};
+  for (const auto& service : services) {
+    for (const auto& args : std::vector<std::vector<std::string_view>>{
+             kDraw,
+             {"announce", "--first", "1", "--last", "9", "--count", "2", "--source", "s"},
+             {"verify"}}) {
+      SCOPED_TRACE(service.err + std::string(args[0]));
+      std::istringstream in(record);
+      std::ostringstream out, err;
+      EXPECT_EQ(RunCommandLine(args, in, out, err, {.sha256 = service.sha256, .limits = {}}), 2);
+      EXPECT_EQ(err.str(), service.err);
+    }
   }
 }
 

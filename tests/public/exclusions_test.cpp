@@ -80,5 +80,41 @@ TEST(PublicExclusions, RefusalsNameTheItemAsTyped) {
   }
 }
 
+// The blanks of the record's grammar: Unicode White_Space less the line
+// ends, and the same set whether text is read as UTF-16 or as UTF-8.
+TEST(PublicBlanks, ExactlyTheTwentyBlanksAlikeInUtf16AndUtf8) {
+  const std::u16string blanks =
+      u"\t\v\f \u00A0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008"
+      u"\u2009\u200A\u202F\u205F\u3000";
+  for (std::uint32_t c = 1; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const auto unit = static_cast<char16_t>(c);
+    const bool blank = blanks.find(unit) != std::u16string::npos;
+    ASSERT_EQ(IsBlank(unit), blank) << std::hex << c;
+    const std::string utf8 = ToUtf8(std::u16string(1, unit));
+    ASSERT_EQ(TrimBlanks(std::string_view(utf8)).empty(), blank) << std::hex << c;
+    ASSERT_EQ(NormalizeBlanks("a" + utf8 + "b"), blank ? "a b" : "a" + utf8 + "b") << std::hex << c;
+  }
+}
+
+TEST(PublicBlanks, NormalizedIsTrimmedWithEachRunOneSpace) {
+  const struct {
+    std::string_view text, normal;
+  } cases[] = {
+      {"", ""},
+      {" \t\u3000", ""},
+      {"a", "a"},
+      {"\u00A0 a \u00A0", "a"},
+      {"a  b\u2003\u2003\u2003c", "a b c"},
+      {"5\v1\f8", "5 1 8"},
+      {"a\u2028b\u0085c\u200Bd", "a\u2028b\u0085c\u200Bd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizeBlanks(c.text), c.normal) << c.text;
+  // The forgiving readers take the new blanks too.
+  const auto parsed = ParseExclusions(u"1\u2003\u20032\u202F3..5", kMin, kMax);
+  ASSERT_TRUE(std::holds_alternative<std::vector<FloorRun>>(parsed));
+  EXPECT_EQ(ExclusionText(std::get<std::vector<FloorRun>>(parsed)), "1..5");
+}
+
 }  // namespace
 }  // namespace floordraw

@@ -257,6 +257,19 @@ TEST_F(PublicSession, TheListLimitRefusesBeforeDrawing) {
   EXPECT_EQ(view.jobs, 0);
 }
 
+// Verifying lists nothing, so a list that shows two lines does not bound it.
+TEST_F(PublicSession, VerifyingTakesNoListLimit) {
+  session.SetResultCapacity({8, 2});
+  const std::string record(testing::kExclusionsRecord);
+  EXPECT_EQ(session.Verify(record), std::u16string(texts::kRecordVerified));
+  std::string unreadable = record;
+  unreadable.replace(unreadable.find("winners: 4"), 10, "winners: 04");
+  const auto report = session.Verify(unreadable);
+  ASSERT_TRUE(report);
+  EXPECT_TRUE(report->starts_with(u"记录无法读取：第 8 行：中奖楼层中的“04”")) << ToUtf8(*report);
+  EXPECT_EQ(view.jobs, 2);
+}
+
 TEST_F(PublicSession, RecordLineEndsForEachPlatform) {
   session.Announce();
   session.Draw();

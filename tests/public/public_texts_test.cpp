@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/public_record.h"
 #include "core/utf.h"
 #include "public_support.h"
 
@@ -26,29 +28,122 @@ TEST(PublicTexts, PostCarriesTheAnnouncementAndItsFingerprintAsTheyStand) {
 }
 
 TEST(PublicTexts, ReportNamesEachFieldWithBothValues) {
+  using K = RecordKey;
+  std::vector<std::int32_t> long_list;
+  for (std::int32_t i = 100; i < 125; ++i) long_list.push_back(i);
+  std::vector<std::int32_t> changed = long_list;
+  changed[10] = 999;
   const struct {
     const char* name;
-    RecordCheck check;
+    RecordOutcome outcome;
     std::u16string_view report;
   } cases[] = {
       {"verified", {}, u"记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。"},
-      {"refused",
-       {.refusal = Refusal{u"起始楼层不能大于终止楼层！", PublicField::First}, .differences = {}},
-       u"这份记录的参数无法抽奖：起始楼层不能大于终止楼层！"},
       {"two fields differ",
-       {.refusal = std::nullopt,
-        .differences = {{"winners", "3, 1", "1, 3"}, {"replacements", "", "7"}}},
+       {.verdict = RecordVerdict::Differs,
+        .differences = {{.key = K::WinnerList, .claimed = {3, 1}, .recomputed = {{1, 3}}},
+                        {.key = K::ReplacementList, .claimed = {}, .recomputed = {{7}}}}},
        u"记录未通过验证：\n中奖楼层不一致\n  记录中：3, 1\n  复算为：1, 3\n"
        u"候补楼层不一致\n  记录中：（无）\n  复算为：7"},
-      {"a line missing, one unreadable",
-       {.refusal = std::nullopt,
-        .differences = {{"fingerprint", std::nullopt, "ab12"}, {"colour", "red", std::nullopt}}},
-       u"记录未通过验证：\n公告指纹不一致\n  记录中：（缺少这一行）\n  复算为：ab12\n"
-       u"未知的行不一致\n  记录中：red\n  复算为：（无法复算）"},
+      {"the fingerprint, and winners not drawn",
+       {.verdict = RecordVerdict::Differs,
+        .differences = {{.key = K::Fingerprint, .claimedText = "AB12", .recomputedText = "ab13"},
+                        {.key = K::WinnerList, .claimed = {4, 10}, .count = 3}}},
+       u"记录未通过验证：\n公告指纹不一致\n  记录中：AB12\n  复算为：ab13\n"
+       u"中奖楼层不一致\n  记录中：4, 10\n  复算为：（未抽：记录列出 2 个中奖楼层，抽奖数量是 3）"},
+      {"long lists shortened around the first difference",
+       {.verdict = RecordVerdict::Differs,
+        .differences = {{.key = K::ReplacementList, .claimed = changed, .recomputed = long_list}}},
+       u"记录未通过验证：\n候补楼层不一致\n"
+       u"  记录中：…, 107, 108, 109, 999, 111, 112, 113, 114, 115, 116, …（共 25 个楼层）\n"
+       u"  复算为：…, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, …（共 25 个楼层）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(VerificationReport(c.check), c.report) << ToUtf8(VerificationReport(c.check));
+    EXPECT_EQ(VerificationReport(c.outcome), c.report) << ToUtf8(VerificationReport(c.outcome));
+  }
+}
+
+TEST(PublicTexts, ReportSaysWhyARecordCannotBeReadAndWhere) {
+  using P = RecordProblem;
+  using K = RecordKey;
+  const std::u16string number =
+      u"不是记录中数的写法：只用半角数字，负数带“-”，不带“+”和前导零，"
+      u"在 -2147483648 到 2147483647 之间。";
+  const struct {
+    RecordUnreadable unreadable;
+    std::u16string report;
+  } cases[] = {
+      {{.problem = P::TooLarge}, u"记录大于 256 MiB，不像抽奖记录。"},
+      {{.problem = P::NotUtf8}, u"这个文件不是 UTF-8 文本，不像抽奖记录。"},
+      {{.problem = P::NoHeader}, u"找不到“floordraw-draw-v1”这一行，不像抽奖记录。"},
+      {{.problem = P::TwoHeaders, .line = 11},
+       u"第 11 行：又有一行“floordraw-draw-v1”：一次只能验证一份记录。"},
+      {{.problem = P::EndsEarly, .key = K::Fingerprint},
+       u"记录在“fingerprint:”（公告指纹）这一行之前就结束了。"},
+      {{.problem = P::ExpectedKey, .line = 4, .key = K::Count},
+       u"第 4 行：这里应该是“count:”（抽奖数量）这一行。"},
+      {{.problem = P::BadNumber, .line = 8, .key = K::WinnerList, .item = "0178"},
+       u"第 8 行：中奖楼层中的“0178”" + number},
+      {{.problem = P::BadNumber, .line = 2, .key = K::First, .item = "-0"},
+       u"第 2 行：起始楼层“-0”" + number},
+      {{.problem = P::BadNumber, .line = 5, .key = K::Exclude, .item = "17~19"},
+       u"第 5 行：排除楼层中的“17~19”不是记录中排除楼层的写法：一个楼层，或用“..”连起来的"
+       u"两个楼层，例如 17..19。"},
+      {{.problem = P::EmptyItem, .line = 9, .key = K::ReplacementList},
+       u"第 9 行：候补楼层中有一项是空的：两个逗号之间没有内容，或者结尾多了逗号。"},
+      {{.problem = P::CountBelowOne, .line = 4, .key = K::Count},
+       u"第 4 行：抽奖数量至少要有 1 个！"},
+      {{.problem = P::ExcludeNotCanonical, .line = 5, .key = K::Exclude, .canonical = "1, 17..19"},
+       u"第 5 行：排除楼层不是公告的写法，公告会写成“1, 17..19”。"},
+      {{.problem = P::EmptySource, .line = 6, .key = K::Source},
+       u"第 6 行：没有写明公开随机值的来源。"},
+      {{.problem = P::EmptyValue, .line = 7, .key = K::Value}, u"第 7 行：没有写出公开随机值。"},
+      {{.problem = P::BadFingerprint, .line = 10, .key = K::Fingerprint},
+       u"第 10 行：公告指纹应该正好是 64 位十六进制数字。"},
+      {{.problem = P::FirstAboveLast, .line = 3, .key = K::Last},
+       u"第 3 行：起始楼层不能大于终止楼层！"},
+      {{.problem = P::ExcludeOutside, .line = 5, .key = K::Exclude, .item = "25..31"},
+       u"第 5 行：排除楼层中的“25..31”不在起止楼层之间！"},
+      {{.problem = P::CountAboveEligible, .line = 4, .key = K::Count, .eligible = 25, .asked = 26},
+       u"第 4 行：抽奖数量多于可抽的楼层数（25 个），不能抽奖！"},
+      {{.problem = P::ReplacementsAboveEligible,
+        .line = 9,
+        .key = K::ReplacementList,
+        .eligible = 25,
+        .asked = 26},
+       u"第 9 行：抽奖数量与候补数量之和多于可抽的楼层数（25 个），不能抽奖！"},
+  };
+  for (const auto& c : cases) {
+    const RecordOutcome outcome{.verdict = RecordVerdict::Unreadable, .unreadable = c.unreadable};
+    EXPECT_EQ(VerificationReport(outcome), u"记录无法读取：" + c.report)
+        << ToUtf8(VerificationReport(outcome));
+  }
+}
+
+// Both windows show the report whole: it stays a few short lines, however
+// long the record and its lists.
+TEST(PublicTexts, ReportOfAHugeRecordStaysShort) {
+  const PublicPlan plan = testing::MustPlan({1, 1'000'000'000, 100'000, u"", u"s"}, u"v", 0);
+  const std::string record = RecordText(plan, testing::MustDraw(plan), kSha256);
+  const auto replacedLine = [&](std::string_view key, const std::string& line) {
+    std::string out = record;
+    const std::size_t at = out.find(key);
+    return out.replace(at, out.find('\n', at) - at, line);
+  };
+  std::string firstWinner = record;
+  const std::size_t at = firstWinner.find("winners: ") + 9;
+  firstWinner.replace(at, firstWinner.find(',', at) - at, "0");
+  std::string exclusions = "exclude: ";
+  for (int i = 0; i < 100'000; ++i) exclusions += std::to_string(1'000'000 - 2 * i) + ", ";
+  exclusions.resize(exclusions.size() - 2);
+  for (const std::string& mangled :
+       {firstWinner, replacedLine("exclude:", exclusions),
+        replacedLine("winners:", "winners: " + std::string(1'000'000, '9'))}) {
+    const auto outcome = VerifyRecord(mangled, kSha256);
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->Verified());
+    EXPECT_LT(VerificationReport(*outcome).size(), 400u) << ToUtf8(VerificationReport(*outcome));
   }
 }
 

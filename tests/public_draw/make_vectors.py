@@ -3,7 +3,10 @@
 
 Usage: make_vectors.py [--check]   (--check: compare with the files there, write nothing)
 The records come from tools/verify_draw.py's derivation, which knows nothing of the C++
-program, so both verifiers can be held to the same files.
+program, so both verifiers can be held to the same files. What a verifier must make of
+each (the verdict, the code and line, the fields that differ) is written here by hand,
+from the grammar in docs/public-draw.md; only the recomputed values come from the
+derivation. The records too large to commit are written by check_vectors.py.
 """
 import hashlib
 import pathlib
@@ -46,18 +49,66 @@ DRAWS = {
     "window_example": (
         "the record both windows' tests make through their widgets",
         (1, 30, 3, "1, 17..19, 25", "比特币区块 900000 的哈希", "00000000000000000001a2b3c4d5e6f", 2)),
+    "range_edges": (
+        "the top and the bottom 32-bit floors excluded at the ends of the range",
+        (2**31 - 12, 2**31 - 1, 3, "2147483636, 2147483640..2147483641, 2147483647",
+         "drand quicknet 第 1234601 轮", hex_value("round 1234601"), 2)),
+    "many_replacements": (
+        "thirty replacements, more than a list shows whole",
+        (1, 100000, 2, "", "drand quicknet 第 1234602 轮", hex_value("round 1234602"), 30)),
+    "ordinary_u2028_source": (
+        "a U+2028 inside the source, an ordinary character, not a line end",
+        (1, 200, 3, "", "drand quicknet\u2028第 1234567 轮", hex_value("round 1234567"), 1)),
+    "ordinary_u0085_u2029": (
+        "a U+0085 inside the source and a U+2029 inside the value, ordinary characters",
+        (1, 200, 3, "", "drand\u0085quicknet 第 1234567 轮", "5\u20291 8", 1)),
+    "ordinary_controls_zwsp": (
+        "U+001C, U+001F and a zero width space inside the source, none of them a blank",
+        (1, 200, 3, "", "drand\x1cquicknet\x1f第\u200b1234567 轮", "5 1 8", 1)),
 }
+
+# Records the program made with its own draw, kept as it wrote them: the
+# verifiers must accept what the program publishes.
+FROM_THE_PROGRAM = [
+    ("exclusions_and_replacements.txt", "exclusions and replacements"),
+    ("full_range_twenty.txt", "twenty winners of the full 32-bit range"),
+    ("negative_floors.txt", "negative floors"),
+    ("single_eligible_floor.txt", "one eligible floor"),
+    ("thousand_winners.txt", "a thousand winners"),
+]
+
+# The doc's 20 blanks, and characters that look or act like one but are not.
+BLANKS = list(v.BLANKS)
+NOT_BLANKS = ["\u200b", "\u0085", "\u2028", "\u2029", "\x1c", "\x1f", "\ufeff", "\u180e"]
+
+
+def derive(first, last, count, exclude, source, value, replacements):
+    """(announcement, winners, replacements) as the derivation makes them."""
+    runs = v.exclusions(exclude)
+    announced = v.announcement(first, last, count, runs, v.normalized(source))
+    order = v.draw(first, last, runs, announced, v.normalized(value), count + replacements)
+    assert len(order) == count + replacements, "not enough eligible floors"
+    return announced, list(order[:count]), list(order[count:])
 
 
 def record(first, last, count, exclude, source, value, replacements):
-    runs = v.parse_runs(exclude)
-    announced = v.announcement(first, last, count, runs, source)
-    order = v.draw(first, last, runs, announced, value, count + replacements)
-    assert len(order) == count + replacements, "not enough eligible floors"
-    return (announced.decode() + v.line("value", value)
-            + v.line("winners", ", ".join(map(str, order[:count])))
-            + v.line("replacements", ", ".join(map(str, order[count:])))
+    announced, winners, more = derive(first, last, count, exclude, source, value, replacements)
+    return (announced.decode() + v.line("value", v.normalized(value))
+            + v.line("winners", v.listing(winners)) + v.line("replacements", v.listing(more))
             + v.line("fingerprint", hashlib.sha256(announced).hexdigest()))
+
+
+def recomputed(params, keys, listed=None, **changes):
+    """The detail of a verdict 1: "key=recomputed" as printed, for lists of up to 20."""
+    names = ("first", "last", "count", "exclude", "source", "value", "replacements")
+    p = dict(zip(names, params)) | changes
+    announced, winners, more = derive(**p)
+    shown = {"fingerprint": hashlib.sha256(announced).hexdigest(),
+             "winners": v.listing(winners) or "(none)", "replacements": v.listing(more) or "(none)"}
+    if listed is not None:
+        shown["winners"] = f"(not drawn: the record lists {listed} winners, count is {p['count']})"
+    assert all(len(shown[k].split(", ")) <= 20 for k in keys.split(","))
+    return ";".join(f"{key}={shown[key]}" for key in keys.split(","))
 
 
 def field(text, key):
@@ -65,8 +116,24 @@ def field(text, key):
     return line[len(key) + 1:].strip()
 
 
+def edit_line(text, key, change):
+    lines = text.split("\n")
+    at = next(i for i, line in enumerate(lines) if line.startswith(key + ":"))
+    lines[at:at + 1] = change(lines[at])
+    return "\n".join(lines)
+
+
 def edit(text, key, value):
-    return text.replace(f"{key}: {field(text, key)}\n", v.line(key, value), 1)
+    return edit_line(text, key, lambda line: [v.line(key, value)[:-1]])
+
+
+def drop(text, key):
+    return edit_line(text, key, lambda line: [])
+
+
+def swap(text, a, b):
+    la, lb = f"{a}: {field(text, a)}", f"{b}: {field(text, b)}"
+    return text.replace(la, "\0").replace(lb, la).replace("\0", lb)
 
 
 def floors(text, key):
@@ -76,15 +143,15 @@ def floors(text, key):
 def edit_floors(text, key, change):
     values = floors(text, key)
     change(values)
-    return edit(text, key, ", ".join(map(str, values)))
+    return edit(text, key, v.listing(values))
 
 
 def undrawn(text):
     """An eligible floor that the record's draw never reaches, however far it goes."""
-    runs = v.parse_runs(field(text, "exclude"))
+    lows, highs = v.exclusions(field(text, "exclude"))
     taken = set(floors(text, "winners") + floors(text, "replacements"))
     return next(f for f in range(int(field(text, "last")), int(field(text, "first")) - 1, -1)
-                if f not in taken and not any(a <= f <= b for a, b in runs))
+                if f not in taken and not any(a <= f <= b for a, b in zip(lows, highs)))
 
 
 def set_item(index, value):
@@ -107,108 +174,485 @@ def damage(text, crlf=False, bom=False, blanks="", around=""):
     return ("\ufeff" if bom else "") + (text.replace("\n", "\r\n") if crlf else text)
 
 
-def cases(records):
-    """(file, exit status, differing fields, what it is, bytes) for every file."""
-    d, lot = records["drand_exclusions_replacements"], records["lottery_negative_floors"]
+def line_ends(text, *ends):
+    """The record's line ends replaced, in turn, by each of `ends`."""
+    lines = text.split("\n")[:-1]
+    return "".join(line + ends[i % len(ends)] for i, line in enumerate(lines))
+
+
+def blanked(text, b):
+    """Blank b at both ends of every line, around each value and item, doubled inside the
+    source and the value, and alone on lines of its own between the fields."""
+    out = [b + v.HEADER + b]
+    for line in text.split("\n")[1:-1]:
+        key, value = line.split(": ", 1) if ": " in line else (line[:-1], "")
+        if key in ("source", "value"):
+            value = value.replace(" ", b + b)
+        elif key in ("exclude", "winners", "replacements"):
+            value = (b + "," + b).join(value.split(", "))
+        out += [b * 3, b + key + ":" + b + value + b]
+    return "\n".join(out) + "\n"
+
+
+FORUM_BEFORE = ("【开奖】感谢大家参与本次抽奖！\n\n按照抽奖前发布的公告，开奖记录如下，"
+                "任何人都可以用 floordraw verify 或 verify_draw.py 核对：\n\n")
+FORUM_AFTER = ("\n以上。中奖的朋友请在三天内私信我收货地址。\n——\n"
+               "2楼：恭喜！\n3楼：winners: 1, 2, 3 才对吧？\nfirst: 一楼\n")
+
+
+def cases(records, program):
+    """(file, verdict, detail, what it is, bytes) for every file."""
+    d, lot, prog = records["drand_exclusions_replacements"], records["lottery_negative_floors"], \
+        program["exclusions_and_replacements.txt"]
+    D, LOT = DRAWS["drand_exclusions_replacements"][1], DRAWS["lottery_negative_floors"][1]
     for name, text in records.items():
-        yield f"{name}.txt", 0, "-", DRAWS[name][0], text.encode()
+        yield f"{name}.txt", 0, "-", DRAWS[name][0], text
+    for name, what in FROM_THE_PROGRAM:
+        yield name, 0, "-", what + ", made by the program's own draw", program[name]
+
     every = "fingerprint,winners,replacements"
+    changed = undrawn(d)
+    thousand = program["thousand_winners.txt"]
+    won = [str(f) for f in floors(thousand, "winners")]
+    many = records["many_replacements"]
+    spare = [str(f) for f in floors(many, "replacements")]
+
+    def around(items, at, total):  # a long list as printed: 10 items from 3 before the change
+        start = max(0, at - 3)
+        return (("…, " if start else "") + ", ".join(items[start:start + 10])
+                + (", …" if start + 10 < total else "") + f" ({total} floors)")
+
+    def changed_at(items, at, value):
+        return items[:at] + [value] + items[at + 1:]
+
     tampered = [
-        ("winner_changed", "winners", "a winner replaced by a floor never drawn",
-         edit_floors(d, "winners", set_item(1, undrawn(d)))),
-        ("winner_excluded", "winners", "a winner replaced by an excluded floor",
+        ("winner_changed", recomputed(D, "winners"), "a winner replaced by a floor never drawn",
+         edit_floors(d, "winners", set_item(1, changed))),
+        ("winner_excluded", recomputed(LOT, "winners"), "a winner replaced by an excluded floor",
          edit_floors(lot, "winners", set_item(0, -4))),
-        ("winners_swapped", "winners", "the first two winners swapped",
+        ("winners_swapped", recomputed(D, "winners"), "the first two winners swapped",
          edit_floors(d, "winners", swap_first_two)),
-        ("winner_dropped", "winners", "the last winner left out",
-         edit_floors(d, "winners", list.pop)),
-        ("count_changed", every, "count lowered, the lists kept", edit(d, "count", "2")),
-        ("first_changed", every, "first moved down by one, the lists kept",
-         edit(lot, "first", "-21")),
-        ("exclude_changed", every, "an exclusion dropped, the lists kept",
-         edit(d, "exclude", "1, 17..19")),
-        ("source_changed", every, "another drand round named, the lists kept",
+        ("winner_repeated", recomputed(D, "winners"), "the first winner written twice",
+         edit_floors(d, "winners", lambda w: w.__setitem__(1, w[0]))),
+        ("winner_dropped", recomputed(D, "winners", listed=2),
+         "the last winner left out: not drawn", edit_floors(d, "winners", list.pop)),
+        ("winner_added", recomputed(D, "winners", listed=4), "a fourth winner added: not drawn",
+         edit_floors(d, "winners", lambda w: w.append(changed))),
+        ("winners_emptied", recomputed(D, "winners", listed=0), "the winners line left empty",
+         edit(d, "winners", "")),
+        ("count_changed", recomputed(D, "fingerprint,winners", listed=3, count=2),
+         "count lowered, the lists kept", edit(d, "count", "2")),
+        ("first_changed", recomputed(LOT, every, first=-21),
+         "first moved down by one, the lists kept", edit(lot, "first", "-21")),
+        ("exclude_changed", recomputed(D, every, exclude="1, 17..19"),
+         "an exclusion dropped, the lists kept", edit(d, "exclude", "1, 17..19")),
+        ("source_changed", recomputed(D, every, source="drand quicknet 第 1234568 轮"),
+         "another drand round named, the lists kept",
          edit(d, "source", "drand quicknet 第 1234568 轮")),
-        ("value_changed", "winners,replacements", "one digit of the public value changed",
-         edit(d, "value", flip(field(d, "value")))),
-        ("fingerprint_changed", "fingerprint", "one digit of the fingerprint changed",
+        ("source_space_removed", recomputed(D, every, source="drandquicknet 第 1234567 轮"),
+         "a space taken out of the source is a change, unlike a run of blanks",
+         edit(d, "source", "drandquicknet 第 1234567 轮")),
+        ("source_u2028_inserted",
+         recomputed(D, every, source="drand quicknet\u2028第 1234567 轮"),
+         "a U+2028 put into a drawn record's source, an ordinary character",
+         edit(d, "source", "drand quicknet\u2028第 1234567 轮")),
+        ("value_changed", recomputed(D, "winners,replacements", value=flip(field(d, "value"))),
+         "one digit of the public value changed", edit(d, "value", flip(field(d, "value")))),
+        ("value_space_removed", recomputed(LOT, "winners,replacements", value="5 18"),
+         "a space taken out of the value", edit(lot, "value", "5 18")),
+        ("fingerprint_changed", recomputed(D, "fingerprint"),
+         "one digit of the fingerprint changed",
          edit(d, "fingerprint", flip(field(d, "fingerprint")))),
-        ("replacement_added", "replacements", "an unreached floor added as a replacement",
-         edit_floors(d, "replacements", lambda r: r.append(undrawn(d)))),
-        ("replacement_changed", "replacements", "the first replacement changed",
+        ("fingerprint_upper_changed", recomputed(D, "fingerprint"),
+         "the fingerprint in upper case with one digit changed",
+         edit(d, "fingerprint", flip(field(d, "fingerprint")).upper())),
+        ("replacement_added", recomputed(D, "replacements", replacements=3),
+         "an unreached floor added as a replacement",
+         edit_floors(d, "replacements", lambda r: r.append(changed))),
+        ("replacement_changed", recomputed(LOT, "replacements"), "the first replacement changed",
          edit_floors(lot, "replacements", set_item(0, undrawn(lot)))),
-        ("crlf_winner_changed", "winners", "forum damage does not hide a changed winner",
-         damage(edit_floors(d, "winners", set_item(2, undrawn(d))), crlf=True)),
+        ("crlf_winner_changed", recomputed(D, "winners"),
+         "forum damage does not hide a changed winner",
+         damage(edit_floors(d, "winners", set_item(2, changed)), crlf=True)),
+        ("nbsp_winner_changed", recomputed(D, "winners"),
+         "no-break spaces at every line's end do not hide a changed winner",
+         damage(edit_floors(d, "winners", set_item(0, changed)), blanks="\u00a0")),
+        ("thousand_middle", "winners=" + around(won, 500, 1000),
+         "one of a thousand winners changed: ten of them shown around it",
+         edit(thousand, "winners", ", ".join(changed_at(won, 500, "500")))),
+        ("thousand_first", "winners=" + around(won, 0, 1000),
+         "the first of a thousand winners changed", edit(thousand, "winners",
+                                                         ", ".join(changed_at(won, 0, "500")))),
+        ("thousand_last", "winners=" + around(won, 999, 1000),
+         "the last of a thousand winners changed", edit(thousand, "winners",
+                                                        ", ".join(changed_at(won, 999, "500")))),
+        ("thousand_dropped",
+         "winners=(not drawn: the record lists 999 winners, count is 1000)",
+         "one of a thousand winners left out: not drawn",
+         edit(thousand, "winners", ", ".join(won[:-1]))),
+        ("replacement_25_changed", "replacements=" + around(spare, 25, 30),
+         "the 26th of thirty replacements changed",
+         edit(many, "replacements", ", ".join(changed_at(spare, 25, "1")))),
     ]
-    for name, keys, what, text in tampered:
-        yield f"tampered_{name}.txt", 1, keys, what, text.encode()
-    mangled = [
-        ("crlf", "CRLF line ends", damage(d, crlf=True)),
-        ("trailing_blanks", "blanks and a tab after every line", damage(lot, blanks="  \t ")),
-        ("bom", "a leading byte order mark", damage(records["plain"], bom=True)),
-        ("blank_lines", "blank lines before and after",
+    assert "500" not in won and "1" not in spare
+    for name, detail, what, text in tampered:
+        yield f"tampered_{name}.txt", 1, detail, what, text
+
+    verified = [
+        ("mangled_crlf", "CRLF line ends", damage(d, crlf=True)),
+        ("mangled_trailing_blanks", "blanks and a tab after every line",
+         damage(lot, blanks="  \t ")),
+        ("mangled_bom", "a leading byte order mark", damage(records["plain"], bom=True)),
+        ("mangled_blank_lines", "blank lines before and after",
          damage(records["full_range"], around="\n\n")),
-        ("all", "BOM, CRLF, trailing blanks and blank lines together",
+        ("mangled_all", "BOM, CRLF, trailing blanks and blank lines together",
          damage(records["single_eligible"], crlf=True, bom=True, blanks=" ", around="\n \n")),
+        ("line_cr", "CR line ends, as old Macs wrote", line_ends(d, "\r")),
+        ("line_mixed", "CR LF, LF and CR line ends in turn", line_ends(lot, "\r\n", "\n", "\r")),
+        ("line_no_final_end", "no line end after the fingerprint", d[:-1]),
+        ("around_forum_post", "a whole forum post pasted: text before the header and after "
+         "the fingerprint, some of it looking like fields", FORUM_BEFORE + d + FORUM_AFTER),
+        ("around_indented_post", "every line indented by two ideographic spaces in a post",
+         FORUM_BEFORE + "".join("\u3000\u3000" + line + "\n" for line in lot.split("\n")[:-1])
+         + FORUM_AFTER),
+        ("around_bom_then_post", "a byte order mark, then a post around the record",
+         "\ufeff" + FORUM_BEFORE + d + FORUM_AFTER),
+        ("around_blank_lines_between", "empty and blank-only lines between every two fields",
+         "\n\n".join(d.split("\n")).replace("\n\n", "\n\t\u3000\n", 4)),
+        ("key_no_space_after_colon", "no space after any colon, none around the items",
+         d.replace(": ", ":").replace(", ", ",")),
+        ("exclude_spaced_canonical", "the canonical exclusions with other blanks around "
+         "the commas", edit(d, "exclude", "1 ,17..19,\u3000\t25")),
+        ("exclude_blank_only_is_empty", "an exclude of blanks only is the empty list",
+         edit(records["plain"], "exclude", "\u3000\t")),
+        ("source_double_space", "a double space inside the source",
+         edit(d, "source", "drand  quicknet 第 1234567 轮")),
+        ("source_nbsp", "no-break spaces for the spaces of the source, as rich-text editors write",
+         edit(d, "source", "drand\u00a0quicknet\u00a0第\u00a01234567\u00a0轮")),
+        ("source_blank_run", "a run of mixed blanks inside the source",
+         edit(d, "source", "drand\u00a0 \u3000quicknet 第\t1234567 轮")),
+        ("value_blank_run", "runs of blanks inside the value", edit(lot, "value", "5  1\u3000 8")),
+        ("fingerprint_upper_case", "the fingerprint in upper case",
+         edit(d, "fingerprint", field(d, "fingerprint").upper())),
+        ("fingerprint_mixed_case", "the fingerprint in mixed case",
+         edit(lot, "fingerprint", field(lot, "fingerprint")[:32].upper()
+              + field(lot, "fingerprint")[32:])),
+        ("program_nbsp_line_ends", "the program's record with a no-break space at each line's end",
+         damage(prog, blanks="\u00a0")),
+        ("program_ideographic_line_ends", "the program's record with an ideographic space at "
+         "each line's end", damage(prog, blanks="\u3000")),
+        ("replacements_emptied", "the replacements line emptied: as many are recomputed as "
+         "the record lists, none", edit(d, "replacements", "")),
+        ("program_fingerprint_upper", "the program's record with its fingerprint in upper case",
+         edit(prog, "fingerprint", field(prog, "fingerprint").upper())),
     ]
-    for name, what, text in mangled:
-        yield f"mangled_{name}.txt", 0, "-", what, text.encode()
+    for b in BLANKS:
+        verified.append((f"blank_u{ord(b):04x}", f"U+{ord(b):04X} at both ends of every line, "
+                         "around values and items, doubled inside source and value, and on "
+                         "lines of its own", blanked(lot, b)))
+    for name, what, text in verified:
+        yield f"{name}.txt", 0, "-", what, text
+
+    def winners_of(text, value):
+        return edit(text, "winners", value)
+
     unreadable = [
-        ("empty", "an empty file", b""),
-        ("truncated", "the fingerprint line cut off", d[:d.index("fingerprint:")].encode()),
-        ("gbk", "saved as GBK, not UTF-8", d.encode("gbk")),
-        ("other_version", "a format this verifier does not know",
+        # bytes
+        ("unreadable_gbk", "not-utf8", "saved as GBK, not UTF-8", d.encode("gbk")),
+        ("utf8_utf16", "not-utf8", "saved as UTF-16 with its byte order mark",
+         d.encode("utf-16")),
+        ("utf8_latin1", "not-utf8", "a Latin-1 byte in the source",
+         edit(d, "source", "drand quicknet \x00").encode().replace(b"\x00", b"\xe9")),
+        ("utf8_overlong", "not-utf8", "an overlong two-byte space in the source",
+         d.encode().replace(b"drand quicknet", b"drand\xc0\xa0quicknet")),
+        ("utf8_overlong_three", "not-utf8", "an overlong three-byte slash in the value",
+         d.encode().replace(b"value: ", b"value: \xe0\x80\xaf")),
+        ("utf8_surrogate", "not-utf8", "a UTF-16 surrogate encoded as UTF-8 in the source",
+         d.encode().replace(b"drand quicknet", b"drand\xed\xa0\x80quicknet")),
+        ("utf8_above_max", "not-utf8", "a code point above U+10FFFF in the source",
+         d.encode().replace(b"drand quicknet", b"drand\xf4\x90\x80\x80quicknet")),
+        ("utf8_lone_continuation", "not-utf8", "a lone continuation byte in the winners",
+         d.encode().replace(b"winners: ", b"winners: \x80")),
+        ("utf8_cut_sequence", "not-utf8", "a three-byte character cut to two, then the line end",
+         d.encode().replace("轮\n".encode(), "轮".encode()[:2] + b"\n")),
+        ("utf8_before_header", "not-utf8", "a stray byte in the post before the header",
+         (FORUM_BEFORE + d).encode().replace("【".encode(), b"\xa1\xbe")),
+        ("utf8_after_fingerprint", "not-utf8", "a stray byte in the post after the fingerprint",
+         (d + FORUM_AFTER).encode().replace("恭".encode(), b"\xb9")),
+        ("bom_twice", "no-header", "two byte order marks: the second is a character of line 1",
+         ("\ufeff\ufeff" + d).encode()),
+        ("bom_on_a_later_line", "expected-key@2", "a byte order mark opening the first line",
+         d.replace("first:", "\ufefffirst:").encode()),
+        # where the record is
+        ("unreadable_empty", "no-header", "an empty file", b""),
+        ("unreadable_other_version", "no-header", "a format this verifier does not know",
          d.replace(v.HEADER, "floordraw-draw-v2").encode()),
-        ("bad_number", "a letter O typed for a zero", edit(d, "last", "2O0").encode()),
-        ("leading_zero", "a floor written with a leading zero, which no announcement has",
-         edit(d, "first", "0" + field(d, "first")).encode()),
-        ("exclusion_outside", "an excluded floor past the last one, which no draw accepts",
-         edit(d, "exclude", field(d, "exclude") + ", " + str(int(field(d, "last")) + 1)).encode()),
+        ("around_only_blanks", "no-header", "blank lines only", " \n\u3000\r\n\t".encode()),
+        ("around_no_header", "no-header", "the header line left out",
+         d.replace(v.HEADER + "\n", "").encode()),
+        ("around_header_capital", "no-header", "the header with a capital F",
+         d.replace(v.HEADER, "Floordraw-draw-v1").encode()),
+        ("around_header_with_text", "no-header", "the header sharing its line with other text",
+         d.replace(v.HEADER, "记录：" + v.HEADER).encode()),
+        ("around_header_zwsp", "no-header", "a zero width space after the header",
+         d.replace(v.HEADER, v.HEADER + "\u200b").encode()),
+        ("around_quoted", "no-header", "every line quoted with \"> \" by a forum",
+         "".join("> " + line + "\n" for line in d.split("\n")[:-1]).encode()),
+        ("around_two_headers", "two-headers@9", "the announcement pasted above the record",
+         (d[:d.index("value:")] + "fingerprint: " + field(d, "fingerprint") + "\n\n" + d).encode()),
+        ("around_header_after_fingerprint", "two-headers@11",
+         "a second header after the fingerprint line", (d + v.HEADER + "\n").encode()),
+        ("around_two_records", "two-headers@12", "two records, one after the other",
+         (d + "\n" + lot).encode()),
+        # lines
+        ("line_u2028_not_a_line_end", "bad-number@4", "U+2028 in place of a line end joins "
+         "count and exclude", d.replace("count: 3\n", "count: 3\u2028").encode()),
+        ("line_u0085_not_a_line_end", "expected-key@7", "U+0085 in place of a line end: the "
+         "value line is part of the source", d.replace("轮\n", "轮\u0085").encode()),
+        ("line_vt_not_a_line_end", "bad-number@4", "a vertical tab in place of a line end is "
+         "a blank inside count's value", d.replace("count: 3\n", "count: 3\x0b").encode()),
+        ("line_ff_not_a_line_end", "bad-number@3", "a form feed in place of a line end",
+         d.replace("last: 200\n", "last: 200\x0c").encode()),
+        ("line_cr_numbering", "bad-number@8", "CR line ends, a letter in the winners",
+         line_ends(winners_of(d, "64, 6x, 48"), "\r").encode()),
+        ("line_crlf_numbering", "bad-fingerprint@10", "CR LF line ends counting once each",
+         line_ends(edit(d, "fingerprint", "x"), "\r\n").encode()),
+        ("line_lfcr_numbering", "bad-number@15", "LF CR line ends count twice each",
+         line_ends(winners_of(d, "64, 6x, 48"), "\n\r").encode()),
+        # keys
+        ("key_upper_case", "expected-key@2", "First with a capital letter",
+         d.replace("first:", "First:").encode()),
+        ("key_all_upper", "expected-key@8", "WINNERS in capitals",
+         d.replace("winners:", "WINNERS:").encode()),
+        ("key_missing", "expected-key@4", "the count line left out", drop(d, "count").encode()),
+        ("key_missing_replacements", "expected-key@9", "the replacements line left out",
+         drop(d, "replacements").encode()),
+        ("key_repeated", "expected-key@3", "the first line written twice",
+         edit_line(d, "first", lambda line: [line, line]).encode()),
+        ("key_repeated_winners", "expected-key@9", "the winners line written twice",
+         edit_line(d, "winners", lambda line: [line, line]).encode()),
+        ("key_out_of_order", "expected-key@2", "last before first",
+         swap(d, "first", "last").encode()),
+        ("key_value_before_source", "expected-key@6", "value before source",
+         swap(d, "source", "value").encode()),
+        ("key_space_before_colon", "expected-key@3", "a space between the key and its colon",
+         d.replace("last:", "last :").encode()),
+        ("key_nbsp_before_colon", "expected-key@3", "a no-break space between key and colon",
+         d.replace("last:", "last\u00a0:").encode()),
+        ("key_full_width_colon", "expected-key@2", "a full-width colon",
+         d.replace("first: ", "first：").encode()),
+        ("key_no_colon", "expected-key@2", "no colon after the key",
+         d.replace("first:", "first").encode()),
+        ("key_longer", "expected-key@2", "a longer word that starts with the key",
+         d.replace("first:", "firstfloor:").encode()),
+        ("key_unknown_line", "expected-key@5", "an unknown line after count",
+         edit_line(d, "count", lambda line: [line, "note: 祝大家好运"]).encode()),
+        ("key_text_between", "expected-key@8", "a remark between the value and the winners",
+         edit_line(d, "value", lambda line: [line, "（以下是开奖结果）"]).encode()),
+        ("key_fingerprint_capital", "expected-key@10", "Fingerprint with a capital letter",
+         d.replace("fingerprint:", "Fingerprint:").encode()),
+        ("key_double_colon", "bad-number@2", "a second colon is part of the value",
+         d.replace("first:", "first::").encode()),
+        # numbers
+        ("program_winner_plus", "bad-number@8", "the program's record with a + before a winner",
+         winners_of(prog, "+" + field(prog, "winners")).encode()),
+        ("program_winner_leading_zero", "bad-number@8", "the program's record with a winner "
+         "written 0241", winners_of(prog, "0" + field(prog, "winners")).encode()),
+        ("program_winners_empty_items", "empty-item@8", "the program's record with a doubled "
+         "comma and a trailing one in its winners",
+         winners_of(prog, field(prog, "winners").replace(",", ",,", 1) + ",").encode()),
+        ("program_winners_full_width", "bad-number@8", "the program's record with full-width "
+         "digits in its winners", winners_of(prog, field(prog, "winners").translate(
+             {ord(c): 0xFF10 + int(c) for c in "0123456789"})).encode()),
+        ("number_first_minus_zero", "bad-number@2", "first written -0",
+         edit(records["window_example"], "first", "-0").encode()),
+        ("unreadable_bad_number", "bad-number@3", "a letter O typed for a zero",
+         edit(d, "last", "2O0").encode()),
+        ("unreadable_leading_zero", "bad-number@2", "a floor written with a leading zero, which "
+         "no announcement has", edit(d, "first", "0" + field(d, "first")).encode()),
+        ("number_plus_first", "bad-number@2", "first written +1", edit(d, "first", "+1").encode()),
+        ("number_minus_zero_replacement", "bad-number@9", "a replacement written -0",
+         edit(d, "replacements", "116, -0").encode()),
+        ("number_full_width_count", "bad-number@4", "count in a full-width digit",
+         edit(d, "count", "３").encode()),
+        ("number_arabic_indic", "bad-number@3", "last in Arabic-Indic digits",
+         edit(d, "last", "٢٠٠").encode()),
+        ("number_superscript", "bad-number@4", "count as a superscript three",
+         edit(d, "count", "³").encode()),
+        ("number_above_32_bits", "bad-number@3", "last one past 2^31 - 1",
+         edit(d, "last", "2147483648").encode()),
+        ("number_below_32_bits", "bad-number@2", "first one below -2^31",
+         edit(d, "first", "-2147483649").encode()),
+        ("number_five_thousand_digits", "bad-number@8", "a winner of 5000 digits",
+         winners_of(d, "64, " + "9" * 5000 + ", 48").encode()),
+        ("number_empty", "bad-number@2", "first with no value", edit(d, "first", "").encode()),
+        ("number_blank_inside", "bad-number@8", "a space inside a winner",
+         winners_of(d, "6 4, 62, 48").encode()),
+        ("number_decimal", "bad-number@4", "count written 3.0", edit(d, "count", "3.0").encode()),
+        ("number_hex", "bad-number@3", "last in hexadecimal", edit(d, "last", "0xC8").encode()),
+        ("number_grouped", "bad-number@3", "last with a thousands separator",
+         edit(records["plain"], "last", "1,000").encode()),
+        ("number_chinese_commas", "bad-number@8", "winners apart by full-width commas",
+         winners_of(d, "64，62，48").encode()),
+        ("number_spaces_only", "bad-number@8", "winners apart by spaces only",
+         winners_of(d, "64 62 48").encode()),
+        ("number_empty_item", "empty-item@8", "a doubled comma in the winners",
+         winners_of(d, "64,, 62, 48").encode()),
+        ("number_trailing_comma", "empty-item@8", "a comma after the last winner",
+         winners_of(d, "64, 62, 48,").encode()),
+        ("number_leading_comma", "empty-item@9", "a comma before the first replacement",
+         edit(d, "replacements", ", 116, 172").encode()),
+        ("number_blank_item", "empty-item@8", "an item of blanks only",
+         winners_of(d, "64, \u3000 , 62, 48").encode()),
+        ("number_bad_before_empty", "bad-number@8", "a bad item before an empty one: the "
+         "first problem from the left", winners_of(d, "6x,, 62").encode()),
+        ("number_empty_before_bad", "empty-item@8", "an empty item before a bad one",
+         winners_of(d, "64,, 6x").encode()),
+        ("number_count_zero", "count-below-one@4", "count 0", edit(d, "count", "0").encode()),
+        ("number_count_negative", "count-below-one@4", "count -3",
+         edit(d, "count", "-3").encode()),
+        ("number_count_minus_zero", "bad-number@4", "count -0", edit(d, "count", "-0").encode()),
+        ("number_first_problem_wins", "bad-number@4", "a bad count and a bad winner: count's "
+         "line is read first", winners_of(edit(d, "count", "三"), "x").encode()),
+        # exclude
+        ("program_exclude_unordered", "exclude-not-canonical@5", "the program's record with its "
+         "exclusions out of order", edit(prog, "exclude", "25, 1, 17..19, 100..149").encode()),
+        ("exclude_overlapping", "exclude-not-canonical@5", "overlapping runs",
+         edit(d, "exclude", "1, 17..19, 18..25").encode()),
+        ("exclude_adjacent_runs", "exclude-not-canonical@5", "two runs that touch",
+         edit(d, "exclude", "1, 17..19, 20..25").encode()),
+        ("exclude_adjacent_floors", "exclude-not-canonical@5", "a run written floor by floor",
+         edit(d, "exclude", "1, 17, 18, 19, 25").encode()),
+        ("exclude_single_range", "exclude-not-canonical@5", "a one-floor run written 25..25",
+         edit(d, "exclude", "1, 17..19, 25..25").encode()),
+        ("exclude_reversed", "exclude-not-canonical@5", "a run written high to low",
+         edit(d, "exclude", "1, 19..17, 25").encode()),
+        ("exclude_negative_reversed", "exclude-not-canonical@5",
+         "a negative run written high to low", edit(lot, "exclude", "-3..-5, 0").encode()),
+        ("exclude_repeated", "exclude-not-canonical@5", "a floor excluded twice",
+         edit(d, "exclude", "1, 1, 17..19, 25").encode()),
+        ("exclude_tilde", "bad-number@5", "a range written 17~19",
+         edit(d, "exclude", "1, 17~19, 25").encode()),
+        ("exclude_dash", "bad-number@5", "a range written 17-19",
+         edit(d, "exclude", "1, 17-19, 25").encode()),
+        ("exclude_blank_in_range", "bad-number@5", "a blank beside the range's dots",
+         edit(d, "exclude", "1, 17 ..19, 25").encode()),
+        ("exclude_three_dots", "bad-number@5", "a range written 17...19",
+         edit(d, "exclude", "1, 17...19, 25").encode()),
+        ("exclude_open_range", "bad-number@5", "a range with no end",
+         edit(d, "exclude", "1, 17..19, 25..").encode()),
+        ("exclude_full_width", "bad-number@5", "a full-width digit",
+         edit(d, "exclude", "１, 17..19, 25").encode()),
+        ("exclude_chinese_commas", "bad-number@5", "exclusions apart by full-width commas",
+         edit(d, "exclude", "1，17..19，25").encode()),
+        ("exclude_empty_item", "empty-item@5", "a doubled comma",
+         edit(d, "exclude", "1,, 17..19, 25").encode()),
+        ("exclude_leading_zero", "bad-number@5", "a floor written 01",
+         edit(d, "exclude", "01, 17..19, 25").encode()),
+        ("exclude_read_before_order", "bad-number@5", "out of order and a bad item after: "
+         "every item is read before the order is checked",
+         edit(d, "exclude", "25, 1, x").encode()),
+        # source, value, fingerprint
+        ("source_empty", "empty-source@6", "source with no value", edit(d, "source", "").encode()),
+        ("source_blanks_only", "empty-source@6", "source of blanks only",
+         edit(d, "source", "\u3000\u00a0").encode()),
+        ("value_empty", "empty-value@7", "value with no value", edit(d, "value", "").encode()),
+        ("value_blanks_only", "empty-value@7", "value of blanks only",
+         edit(d, "value", "\t\u2003").encode()),
+        ("fingerprint_short", "bad-fingerprint@10", "63 hex digits",
+         edit(d, "fingerprint", field(d, "fingerprint")[:-1]).encode()),
+        ("fingerprint_long", "bad-fingerprint@10", "65 hex digits",
+         edit(d, "fingerprint", field(d, "fingerprint") + "0").encode()),
+        ("fingerprint_not_hex", "bad-fingerprint@10", "a g among the hex digits",
+         edit(d, "fingerprint", field(d, "fingerprint")[:-1] + "g").encode()),
+        ("fingerprint_empty", "bad-fingerprint@10", "fingerprint with no value",
+         edit(d, "fingerprint", "").encode()),
+        ("fingerprint_0x", "bad-fingerprint@10", "fingerprint written with 0x",
+         edit(d, "fingerprint", "0x" + field(d, "fingerprint")).encode()),
+        ("fingerprint_split", "bad-fingerprint@10", "a space in the middle of the fingerprint",
+         edit(d, "fingerprint", field(d, "fingerprint")[:32] + " "
+              + field(d, "fingerprint")[32:]).encode()),
+        ("fingerprint_full_width", "bad-fingerprint@10", "the fingerprint in full-width characters",
+         edit(d, "fingerprint", field(d, "fingerprint").translate(
+             {c: c + 0xFEE0 for c in range(0x21, 0x7F)})).encode()),
+        # checks before the draw
+        ("sense_first_above_last", "first-above-last@3", "first above last",
+         edit(d, "first", "300").encode()),
+        ("sense_first_above_last_first", "first-above-last@3", "first above last and count "
+         "above the eligible floors: first above last is said", edit(edit(d, "first", "300"),
+                                                                   "count", "500").encode()),
+        ("unreadable_exclusion_outside", "exclude-outside@5", "an excluded floor past the last "
+         "one, which no draw accepts", edit(d, "exclude", field(d, "exclude") + ", 201").encode()),
+        ("sense_exclude_below_first", "exclude-outside@5", "an excluded floor below the first",
+         edit(lot, "exclude", "-30, -5..-3, 0").encode()),
+        ("sense_exclude_outside_first", "exclude-outside@5", "an exclusion outside and count "
+         "above the eligible floors: the exclusion is said",
+         edit(edit(d, "exclude", "1, 17..19, 25, 300"), "count", "500").encode()),
+        ("sense_count_above_eligible", "count-above-eligible@4", "count 2 with one eligible floor",
+         edit(records["single_eligible"], "count", "2").encode()),
+        ("sense_all_excluded", "count-above-eligible@4", "every floor excluded",
+         edit(records["single_eligible"], "exclude", "1..6").encode()),
+        ("sense_replacements_above_eligible", "replacements-above-eligible@9",
+         "a replacement with one eligible floor",
+         edit(records["single_eligible"], "replacements", "4").encode()),
+        ("sense_one_replacement_too_many", "replacements-above-eligible@9", "one more "
+         "replacement than the eligible floors allow",
+         edit(records["every_eligible_drawn"], "replacements", "8, 3, 7").encode()),
+        # truncations
+        ("unreadable_truncated", "ends-early", "the fingerprint line cut off",
+         d[:d.index("fingerprint:")].encode()),
+        ("truncated_after_header", "ends-early", "nothing after the header",
+         (v.HEADER + "\n").encode()),
+        ("truncated_in_winners", "ends-early", "cut inside the winners line",
+         d[:d.index("2, 48")].encode()),
+        ("truncated_in_key", "expected-key@9", "cut inside the replacements key",
+         d[:d.index("replacements") + 4].encode()),
+        ("truncated_in_fingerprint", "bad-fingerprint@10", "cut inside the fingerprint",
+         d[:-20].encode()),
+        ("truncated_in_character", "not-utf8", "cut inside a character of the source",
+         d.encode()[:d.encode().index("轮".encode()) + 1]),
     ]
-    for name, what, data in unreadable:
-        yield f"unreadable_{name}.txt", 2, "-", what, data
-
-
-# Records the program made with its own draw, kept as it wrote them: the
-# verifiers must accept what the program publishes.
-FROM_THE_PROGRAM = [
-    ("exclusions_and_replacements.txt", "exclusions and replacements"),
-    ("full_range_twenty.txt", "twenty winners of the full 32-bit range"),
-    ("negative_floors.txt", "negative floors"),
-    ("single_eligible_floor.txt", "one eligible floor"),
-    ("thousand_winners.txt", "a thousand winners"),
-]
+    for c in NOT_BLANKS:
+        unreadable.append((f"not_blank_u{ord(c):04x}", "bad-number@3",
+                           f"U+{ord(c):04X} after last's value: not a blank",
+                           d.replace("last: 200", "last: 200" + c).encode()))
+    for name, detail, what, data in unreadable:
+        yield f"{name}.txt", 2, detail, what, data
 
 
 def files():
     records = {name: record(*draw) for name, (_, draw) in DRAWS.items()}
-    table = ["# Public draw records and what a verifier must make of each, one per line:",
-             "# file, exit status (0 verified, 1 fields differ, 2 unreadable), the fields that",
-             "# differ (- for none) and what the file is; tab-separated. Made by",
-             "# tests/public_draw/make_vectors.py."]
+    program = {name: (DATA / name).read_bytes().decode() for name, _ in FROM_THE_PROGRAM}
+    table = ["# Public draw records and what every verifier must make of each, one per line,",
+             "# tab-separated: the file; the verdict (0 verified, 1 fields differ, 2 unreadable);",
+             "# the detail (- when verified; each differing field as key=recomputed value as",
+             "# printed, apart by ;; the code, and @line when it has one, when unreadable); and",
+             "# what the record is. Made by tests/public_draw/make_vectors.py.",
+             ]
     out = {}
-    for name, status, keys, what, data in cases(records):
-        out[name] = data
-        table.append(f"{name}\t{status}\t{keys}\t{what}")
-    for name, what in FROM_THE_PROGRAM:
-        table.append(f"{name}\t0\t-\t{what}, made by the program's own draw")
+    for name, verdict, detail, what, data in cases(records, program):
+        assert name not in out, name
+        assert "\t" not in what + detail and "\n" not in what + detail, name
+        out[name] = data.encode() if isinstance(data, str) else data
+        table.append(f"{name}\t{verdict}\t{detail}\t{what}")
     out["cases.tsv"] = ("\n".join(table) + "\n").encode()
     return out
 
 
 def main(argv):
     stale = []
-    for name, data in files().items():
+    written = files()
+    for name, data in written.items():
         path = DATA / name
         if "--check" in argv:
             if not path.is_file() or path.read_bytes() != data:
                 stale.append(name)
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
+        elif not path.is_file() or path.read_bytes() != data:
             path.write_bytes(data)
+    stale += sorted(p.name for p in DATA.iterdir() if p.name not in written)
     if stale:
         print("differ from what make_vectors.py writes: " + ", ".join(stale), file=sys.stderr)
-    return 1 if stale else 0
+    return 1 if stale and "--check" in argv else 0
 
 
 if __name__ == "__main__":

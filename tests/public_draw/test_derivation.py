@@ -3,7 +3,9 @@
 import hashlib
 import io
 import pathlib
+import subprocess
 import sys
+import textwrap
 import unittest
 from unittest import mock
 
@@ -15,43 +17,76 @@ import verify_draw as v  # noqa: E402
 class Announcement(unittest.TestCase):
     def test_bytes(self):
         cases = [
-            ((1, 200, 3, "25, 17..19, 1, 18", "drand quicknet 第 1234567 轮"),
+            ((1, 200, 3, "1, 17..19, 25", "drand quicknet 第 1234567 轮"),
              "floordraw-draw-v1\nfirst: 1\nlast: 200\ncount: 3\nexclude: 1, 17..19, 25\n"
              "source: drand quicknet 第 1234567 轮\n"),
             # Zero must not read as an empty value; an empty list is the key alone.
             ((0, 0, 1, "", "x"),
              "floordraw-draw-v1\nfirst: 0\nlast: 0\ncount: 1\nexclude:\nsource: x\n"),
-            ((-2**31, -1, 2, "-5..-3, -2, -7", "s"),
+            ((-2**31, -1, 2, "-7,-5..-2", "s"),
              "floordraw-draw-v1\nfirst: -2147483648\nlast: -1\ncount: 2\nexclude: -7, -5..-2\n"
              "source: s\n"),
         ]
         for (first, last, count, exclude, source), expected in cases:
             with self.subTest(exclude=exclude):
-                announced = v.announcement(first, last, count, v.parse_runs(exclude), source)
+                announced = v.announcement(first, last, count, v.exclusions(exclude), source)
                 self.assertEqual(announced, expected.encode())
+
+    def test_blank_runs_made_one_space(self):
+        # Only the doc's blanks: str.strip() and str.split() would also take U+001C-U+001F,
+        # U+0085 and U+2028, which are ordinary characters of a source.
+        cases = {
+            "a  b": "a b",
+            "\u3000a\u00a0\tb\u2003\x0b": "a b",
+            "a\u202f\u205f\u1680\u200ab": "a b",
+            "a\u2028b\u2029c\u0085d": "a\u2028b\u2029c\u0085d",
+            "\x1ca\x1f b\u200b": "\x1ca\x1f b\u200b",
+            "\u00a0\u3000": "",
+        }
+        for text, expected in cases.items():
+            with self.subTest(text=text):
+                self.assertEqual(v.normalized(text), expected)
 
 
 class Runs(unittest.TestCase):
-    def test_merged(self):
+    def runs(self, text):
+        return list(zip(*v.exclusions(text)))
+
+    def test_canonical(self):
         cases = {
             "": [],
             "5": [(5, 5)],
-            "3, 1, 2": [(1, 3)],
-            "1..4, 3..9, 11": [(1, 9), (11, 11)],
-            "10..20, 12..13": [(10, 20)],
+            "1..9, 11": [(1, 9), (11, 11)],
             "-5..-3, 0": [(-5, -3), (0, 0)],
-            "2147483647, -2147483648": [(-2147483648, -2147483648), (2147483647, 2147483647)],
+            "1 ,3..4,\u30006": [(1, 1), (3, 4), (6, 6)],
+            "-2147483648, 2147483647": [(-2147483648, -2147483648), (2147483647, 2147483647)],
         }
         for text, runs in cases.items():
             with self.subTest(text=text):
-                self.assertEqual(v.parse_runs(text), runs)
+                self.assertEqual(self.runs(text), runs)
 
     def test_refused(self):
-        refused = ["5..3", "5..", "..5", "+1", "01", "-0x1", "2147483648", "-2147483649", "１",
-                   "1-3", "a"]
-        for text in refused:
-            with self.subTest(text=text), self.assertRaises(ValueError):
-                v.parse_runs(text)
+        cases = {
+            "5..3": "exclude-not-canonical", "5..5": "exclude-not-canonical",
+            "3, 1, 2": "exclude-not-canonical", "1..4, 3..9": "exclude-not-canonical",
+            "10..20, 12..13": "exclude-not-canonical", "1, 2": "exclude-not-canonical",
+            "1..3, 4": "exclude-not-canonical", "7, 7": "exclude-not-canonical",
+            "1,,2": "empty-item", "1,": "empty-item", ",1": "empty-item",
+            "5..": "bad-number", "..5": "bad-number", "+1": "bad-number", "01": "bad-number",
+            "-0": "bad-number", "-0x1": "bad-number", "2147483648": "bad-number",
+            "-2147483649": "bad-number", "１": "bad-number", "1-3": "bad-number", "a": "bad-number",
+            "1 ..3": "bad-number", "1...3": "bad-number", "9" * 5000: "bad-number",
+            "3, 1, x": "bad-number",  # every item is read before the order is looked at
+        }
+        for text, code in cases.items():
+            with self.subTest(text=text[:20]), self.assertRaises(v.Unreadable) as refused:
+                v.exclusions(text)
+            self.assertEqual(refused.exception.code, code)
+
+    def test_refusal_names_the_canonical_text(self):
+        with self.assertRaises(v.Unreadable) as refused:
+            v.exclusions("25, 17..19, 1, 18, 19..17")
+        self.assertIn('"1, 17..19, 25"', str(refused.exception))
 
 
 class Words(unittest.TestCase):
@@ -66,7 +101,7 @@ class Words(unittest.TestCase):
 
 
 def eligible(first, last, exclude):
-    runs = v.parse_runs(exclude)
+    runs = list(zip(*v.exclusions(exclude)))
     return [f for f in range(first, last + 1) if not any(a <= f <= b for a, b in runs)]
 
 
@@ -74,13 +109,13 @@ class Draw(unittest.TestCase):
     def test_every_eligible_floor_reachable_once(self):
         # A wrong step over the excluded runs would give an excluded floor, a repeat, or hang.
         layouts = [(1, 10, ""), (1, 10, "1"), (1, 10, "10"), (1, 10, "1..2, 9..10"),
-                   (-6, 6, "-5..-3, 0, 2..4"), (5, 9, "1..6, 8"), (5, 9, "9..20"),
+                   (-6, 6, "-5..-3, 0, 2..4"), (5, 9, "5..6, 8"), (5, 9, "9"),
                    (1, 30, "2, 4, 6, 8, 10..25")]
         for first, last, exclude in layouts:
             for value in ("1", "2", "3"):
                 with self.subTest(first=first, last=last, exclude=exclude, value=value):
                     floors = eligible(first, last, exclude)
-                    order = v.draw(first, last, v.parse_runs(exclude), b"a", value, len(floors) + 5)
+                    order = v.draw(first, last, v.exclusions(exclude), b"a", value, len(floors) + 5)
                     self.assertEqual(sorted(order), floors)
 
     def test_bounded_value(self):
@@ -97,8 +132,8 @@ class Draw(unittest.TestCase):
         for first, last, exclude, words, order in cases:
             with self.subTest(first=first, last=last, exclude=exclude, words=words):
                 with mock.patch.object(v, "words", lambda seed, w=words: iter(w)):
-                    runs = v.parse_runs(exclude)
-                    self.assertEqual(v.draw(first, last, runs, b"", "v", len(order)), order)
+                    runs = v.exclusions(exclude)
+                    self.assertEqual(list(v.draw(first, last, runs, b"", "v", len(order))), order)
 
 
 class Guide(unittest.TestCase):
@@ -118,9 +153,26 @@ class Guide(unittest.TestCase):
         announced, recorded = self.blocks()
         six, fingerprint = announced.split("fingerprint: ")
         self.assertEqual(hashlib.sha256(six.encode()).hexdigest() + "\n", fingerprint)
-        self.assertEqual(v.check(v.parse_record(recorded)), [])
+        self.assertEqual(v.outcome(recorded.encode())["verdict"], 0)
         self.assertTrue(recorded.startswith(six))
         self.assertTrue(recorded.endswith("fingerprint: " + fingerprint))
+
+    def test_printed_examples(self):
+        # What the guide shows for a changed and for an unreadable record is what is printed.
+        guide = (ROOT / "docs" / "public-draw.md").read_text("utf-8")
+        _, recorded = self.blocks()
+        swapped = run(recorded.replace("winners: 178, 288, 291", "winners: 178, 291, 288"))
+        self.assertEqual(swapped.returncode, 1)
+        self.assertIn(textwrap.indent(swapped.stdout.decode(), "      "), guide)
+        zero = run(recorded.replace("winners: 178", "winners: 0178"))
+        self.assertEqual((zero.returncode, zero.stdout), (2, b""))
+        said = zero.stderr.decode().removeprefix("verify_draw.py: ").removesuffix("\n")
+        self.assertIn("      floordraw: " + said + "\n", guide)
+
+
+def run(record, *args, **kwargs):
+    return subprocess.run([sys.executable, str(ROOT / "tools" / "verify_draw.py"), *args],
+                          input=record.encode(), capture_output=True, **kwargs)
 
 
 class CommandLine(unittest.TestCase):
@@ -128,6 +180,14 @@ class CommandLine(unittest.TestCase):
         with mock.patch("sys.stderr", io.StringIO()) as err:
             self.assertEqual(v.main(["verify_draw.py", "/nonexistent/record.txt"]), 2)
         self.assertIn("/nonexistent/record.txt", err.getvalue())
+
+    def test_result_that_cannot_be_written_is_a_failure(self):
+        record = (ROOT / "tests" / "data" / "public_draw" / "plain.txt").read_text("utf-8")
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([sys.executable, str(ROOT / "tools" / "verify_draw.py")],
+                                  input=record.encode(), stdout=full, stderr=subprocess.PIPE)
+        self.assertEqual(done.returncode, 2)
+        self.assertRegex(done.stderr.decode(), r"^verify_draw.py: cannot write the result: .+\n$")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,82 @@
+// The program's record reader for the differential fuzzer: records on
+// standard input, each its byte length in decimal, "\n", then its bytes; for
+// each, one line of JSON with what the reader made of it, lists in full.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "core/public_draw.h"
+#include "core/public_record.h"
+#include "platform/sha256.h"
+
+namespace {
+
+using namespace floordraw;
+
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+std::string Json(const RecordOutcome& outcome) {
+  std::string out = "{\"verdict\":" + std::to_string(static_cast<int>(outcome.verdict));
+  if (outcome.unreadable) {
+    out += ",\"code\":" + Json(ProblemCode(outcome.unreadable->problem)) + ",\"line\":";
+    out += outcome.unreadable->line ? std::to_string(*outcome.unreadable->line) : "null";
+  } else {
+    out += ",\"code\":null,\"line\":null";
+  }
+  out += ",\"differences\":[";
+  for (std::size_t i = 0; i < outcome.differences.size(); ++i) {
+    const RecordDifference& d = outcome.differences[i];
+    if (i > 0) out += ',';
+    out += '[' + Json(KeyName(d.key)) + ',';
+    if (d.key == RecordKey::Fingerprint) {
+      out += Json(d.claimedText) + ',' + Json(d.recomputedText);
+    } else {
+      out += Json(FloorListText(d.claimed)) + ',';
+      out += d.recomputed ? Json(FloorListText(*d.recomputed)) : "null";
+    }
+    out += ']';
+  }
+  return out + "]}";
+}
+
+}  // namespace
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  std::string length;
+  while (std::getline(std::cin, length)) {
+    char* end = nullptr;
+    const unsigned long long size = std::strtoull(length.c_str(), &end, 10);
+    if (length.empty() || *end != '\0') {
+      std::cerr << "floordraw_record_oracle: bad length line \"" << length << "\"\n";
+      return 2;
+    }
+    std::string record(static_cast<std::size_t>(size), '\0');
+    if (!std::cin.read(record.data(), static_cast<std::streamsize>(record.size()))) {
+      std::cerr << "floordraw_record_oracle: the input ends within a record\n";
+      return 2;
+    }
+    const auto outcome = VerifyRecord(record, &platform::Sha256);
+    std::cout << Json(*outcome) << '\n';
+  }
+  std::cout.flush();
+  return std::cout ? 0 : 2;
+}
