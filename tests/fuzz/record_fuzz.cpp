@@ -9,10 +9,14 @@
 
 namespace {
 
+// Small enough that the size limit itself is reached by the fuzzer.
+constexpr std::uint64_t kLargestRecord = 3000;
+
 bool Verified(std::string_view record) {
   try {
-    const auto check = floordraw::VerifyRecord(record, &floordraw::fuzzing::FakeSha256,
-                                               floordraw::fuzzing::kSmallLimits);
+    const auto check =
+        floordraw::VerifyRecord(record, &floordraw::fuzzing::FakeSha256,
+                                floordraw::fuzzing::kSmallLimits, nullptr, kLargestRecord);
     return check && check->Verified();
   } catch (const floordraw::EOutOfMemory&) {
     return false;
@@ -32,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string crlf;
   for (const char c : record)
     crlf += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
-  if (!Verified(crlf)) __builtin_trap();
+  if (crlf.size() <= kLargestRecord && !Verified(crlf)) __builtin_trap();
   return 0;
 }
