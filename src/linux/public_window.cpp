@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -233,11 +234,11 @@ void PublicDrawWindow::CopyPostClick() {
 }
 
 void PublicDrawWindow::DrawClick() {
-  RunHandler([this] { session_.Draw(); });
+  RunStep([this] { session_.Draw(); });
 }
 
 void PublicDrawWindow::ReplacementClick() {
-  RunHandler([this] { session_.AddReplacement(); });
+  RunStep([this] { session_.AddReplacement(); });
 }
 
 void PublicDrawWindow::CopyRecordClick() {
@@ -261,7 +262,7 @@ void PublicDrawWindow::SaveRecordClick() {
 }
 
 void PublicDrawWindow::VerifyClick() {
-  RunHandler([this] {
+  RunStep([this] {
     VerifyDialog dialog(this, session_, seams_.openFileName);
     verifyDialog_ = &dialog;
     const auto closed = qScopeGuard([this] { verifyDialog_ = nullptr; });
@@ -269,7 +270,18 @@ void PublicDrawWindow::VerifyClick() {
   });
 }
 
+void PublicDrawWindow::RunStep(const std::function<void()>& step) {
+  RunHandler(step);
+  if (std::exchange(closeAsked_, false)) close();
+}
+
 void PublicDrawWindow::closeEvent(QCloseEvent* event) {
+  if (session_.Drawing()) {
+    closeAsked_ = true;
+    session_.Cancel();
+    event->ignore();
+    return;
+  }
   if (session_.AskBeforeClosing()) {
     QMessageBox box(QMessageBox::Question, ToQString(texts::kQuestionCaption),
                     ToQString(texts::kUnsavedClose), QMessageBox::Yes | QMessageBox::No, this);
@@ -279,7 +291,6 @@ void PublicDrawWindow::closeEvent(QCloseEvent* event) {
       return;
     }
   }
-  session_.Cancel();
   QWidget::closeEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -99,7 +100,9 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   void VerifyClick();
 
  protected:
-  // Asks before a record never saved is lost; closing during a draw stops it.
+  // Asks before a record never saved is lost. Closing during a draw cancels
+  // it, and the window closes once the draw has returned: deleted on close,
+  // it must not go while its own code waits for the job.
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -111,10 +114,13 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   // The fields the session reads, each with its edit.
   std::array<std::pair<QLineEdit*, PublicField>, 6> Fields() const;
   QWidget* FieldWidget(PublicField field) const;
+  // Runs a click's handler, then the close asked for while it ran a job.
+  void RunStep(const std::function<void()>& step);
 
   PublicDrawSeams seams_;
   PublicDrawSession session_;
   VerifyDialog* verifyDialog_ = nullptr;
+  bool closeAsked_ = false;  // during the running job
 };
 
 }  // namespace floordraw::linux_app

@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -113,8 +115,9 @@ class PublicWindowTest : public QObject {
     Type(window->sourceEdit, kSource);
     QTest::mouseClick(window->announceButton, Qt::LeftButton);
   }
-  bool ShowMainWindow() {
+  bool ShowMainWindow(std::chrono::milliseconds progressDelay = std::chrono::milliseconds(500)) {
     floordraw::linux_app::TForm1Seams seams;
+    seams.progressDelay = progressDelay;
     seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
     seams.saveFileName = [this](QWidget*, const QString&) { return savePath; };
     form = std::make_unique<floordraw::linux_app::TForm1>(seams);
@@ -340,6 +343,54 @@ class PublicWindowTest : public QObject {
     window->announceButton->click();
     window->drawButton->click();
     QCOMPARE(window->winnersList->LineCount(), std::size_t{3});
+  }
+
+  // Opened as the main window opens it, deleted once closed: a close during
+  // the draw, before its progress dialog shows, waits for the draw to stop.
+  void closingDuringADrawClosesOnceTheDrawHasStopped_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("close box") << false;
+  }
+  void closingDuringADrawClosesOnceTheDrawHasStopped() {
+    QFETCH(bool, escape);
+    QVERIFY(ShowMainWindow(std::chrono::minutes(1)));
+    QMenu menu;
+    form->Memo1->FillContextMenu(menu);
+    MenuAction(menu, floordraw::texts::kPublicDrawMenu)->trigger();
+    const QPointer<PublicDrawWindow> shown = form->PublicDraw();
+    QVERIFY(shown && shown->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    shown->firstEdit->setText("1");
+    shown->lastEdit->setText("2000000000");
+    shown->countEdit->setText("20000000");
+    shown->sourceEdit->setText(kSource);
+    shown->announceButton->click();
+    shown->valueEdit->setText(kValue);
+    bool closedWhileDrawing = false;
+    bool progressShown = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!shown || !shown->Session().Drawing()) return;
+      poll.stop();
+      progressShown = QApplication::activeModalWidget() != nullptr;
+      if (escape) {
+        QTest::keyClick(shown, Qt::Key_Escape);
+      } else {
+        shown->windowHandle()->close();
+      }
+      closedWhileDrawing = shown && shown->Session().Drawing();
+    });
+    poll.start();
+    shown->drawButton->click();
+    poll.stop();
+    QVERIFY(closedWhileDrawing && !progressShown);
+    // Still there as its click returns; gone with the next turn of the loop.
+    QVERIFY(shown);
+    QVERIFY(!shown->isVisible() && !shown->Session().Drawing() && !shown->Session().Drawn());
+    QTRY_VERIFY(!shown);
+    QVERIFY(!form->PublicDraw());
   }
 
   void savedRecordIsTheRecordInUtf8WithNewlines() {
