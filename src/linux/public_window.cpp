@@ -117,7 +117,7 @@ void VerifyDialog::OpenFile() {
     showingFile_ = true;
     const auto shown = qScopeGuard([this] { showingFile_ = false; });
     // A record of millions of floors is verified whole but shown cut short.
-    recordEdit->setPlainText(ToQString(PreviewText(FromUtf8(*bytes))));
+    recordEdit->setPlainText(ToQString(PreviewText(*bytes)));
     reportView->clear();
     opened_ = std::move(bytes);
   });
@@ -127,7 +127,7 @@ void VerifyDialog::VerifyRecord() {
   RunHandler([this] {
     const auto report =
         session_.Verify(opened_ ? *opened_ : recordEdit->toPlainText().toUtf8().toStdString());
-    if (report) reportView->setPlainText(ToQString(PreviewText(*report)));
+    if (report) reportView->setPlainText(ToQString(PreviewText(ToUtf8(*report))));
   });
 }
 
@@ -344,7 +344,7 @@ void PublicDrawWindow::Changed() {
   copyPostButton->setEnabled(session_.Announced());
   drawButton->setEnabled(session_.Announced());
   winnersList->Show(session_.Floors(), session_.WinnerCount());
-  recordView->setPlainText(ToQString(PreviewText(FromUtf8(session_.Record()))));
+  recordView->setPlainText(ToQString(PreviewText(session_.Record())));
   for (QWidget* button : {replacementButton, copyRecordButton, saveRecordButton}) {
     button->setEnabled(session_.Drawn());
   }
