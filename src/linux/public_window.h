@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/public_session.h"
+#include "core/record_input.h"
 #include "platform/services.h"
 #include "result_list.h"
 #include "text_file.h"
@@ -37,30 +38,39 @@ struct PublicDrawPrefill {
   std::optional<std::u16string> first, last, count;
 };
 
-// Step three: a record pasted or opened, and the report on it.
+// Step three: a record pasted or opened, and the report on it. A record
+// taken as data (a file, a large paste) stays what is verified, shown cut
+// short and read-only, until 清除 or another paste.
 class VerifyDialog final : public QDialog {
   Q_OBJECT
  public:
   VerifyDialog(QWidget* parent, PublicDrawSession& session, OpenFileNameFunction openFileName);
 
   QPlainTextEdit* recordEdit;
+  QLabel* statusLabel;  // names the record taken as data
   QPushButton* openButton;
+  QPushButton* clearButton;
   QPushButton* verifyButton;
   QPlainTextEdit* reportView;
   QPushButton* closeButton;
 
   void OpenFile();
+  void ClearRecord();
   void VerifyRecord();
+  const RecordInput& Input() const { return input_; }
 
  protected:
   void reject() override;
 
  private:
+  // A paste into the record box; true when it was taken as data.
+  bool TakePaste(const QString& text);
+  // Shows what the input holds, in the box and the status line.
+  void ShowInput();
+
   PublicDrawSession& session_;
   OpenFileNameFunction openFileName_;
-  // A file's bytes, kept whole while the box shows them cut short.
-  std::optional<std::string> opened_;
-  bool showingFile_ = false;
+  RecordInput input_;
 };
 
 class PublicDrawWindow final : public QWidget, private PublicDrawView {
