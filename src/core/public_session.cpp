@@ -41,24 +41,25 @@ std::optional<std::u16string> NumberFromMainWindow(std::u16string_view text) {
   return FromUtf8(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
-std::u16string PreviewText(std::u16string_view text, std::size_t maxLineChars) {
+std::u16string PreviewText(std::string_view text, std::size_t maxLineChars) {
   std::u16string shown;
   while (!text.empty()) {
-    const std::size_t end = text.find(u'\n');
-    std::u16string_view line = text.substr(0, end);
-    const bool more = end != std::u16string_view::npos;
-    text = more ? text.substr(end + 1) : std::u16string_view{};
-    if (line.size() > maxLineChars) {
-      std::uint64_t items = 1;
-      for (const char16_t c : line) items += c == u',';
-      std::size_t cut = line.rfind(u',', maxLineChars);
-      if (cut == std::u16string_view::npos) cut = maxLineChars;
-      shown += line.substr(0, cut);
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    const bool more = end != std::string_view::npos;
+    text = more ? text.substr(end + 1) : std::string_view{};
+    const std::size_t fits = Utf8PrefixFor(line, maxLineChars);
+    if (fits < line.size()) {
+      // A comma is one byte, never inside a character, in UTF-8 as in UTF-16.
+      const auto items = 1 + static_cast<std::uint64_t>(std::count(line.begin(), line.end(), ','));
+      std::size_t cut = line.rfind(',', fits);
+      if (cut == std::string_view::npos) cut = fits;
+      shown += FromUtf8(line.substr(0, cut));
       shown += texts::kPreviewCutOpen;
       texts::AppendDecimal(shown, items);
       shown += texts::kPreviewCutClose;
     } else {
-      shown += line;
+      shown += FromUtf8(line);
     }
     if (more) shown += u'\n';
   }

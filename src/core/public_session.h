@@ -40,10 +40,14 @@ struct PublicDrawServices {
 // holds a number; none when it holds anything else.
 std::optional<std::u16string> NumberFromMainWindow(std::u16string_view text);
 
-// A text to show in place of one too long to lay out: each line longer than
-// `maxLineChars` characters cut after whole items, with a note saying how
-// many floors it holds and where the whole of it is.
-std::u16string PreviewText(std::u16string_view text, std::size_t maxLineChars = 2000);
+// The longest line a preview shows whole, in UTF-16 code units.
+inline constexpr std::size_t kPreviewLineChars = 2000;
+
+// A UTF-8 text to show in place of one too long to lay out: each line longer
+// than `maxLineChars` characters cut after whole items, with a note saying how
+// many floors it holds and where the whole of it is. Only what is shown is
+// converted, so a record of millions of floors costs a scan.
+std::u16string PreviewText(std::string_view text, std::size_t maxLineChars = kPreviewLineChars);
 
 class PublicDrawSession {
  public:

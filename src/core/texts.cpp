@@ -1,5 +1,7 @@
 #include "texts.h"
 
+#include <iterator>
+
 namespace floordraw::texts {
 
 void AppendDecimal(std::u16string& out, std::uint64_t value) {
@@ -54,6 +56,45 @@ std::u16string SaveFailedText(std::u16string_view file, std::u16string_view reas
 
 std::u16string OpenFailedText(std::u16string_view file, std::u16string_view reason) {
   return FileFailure(kOpenFailedOpen, file, reason);
+}
+
+std::u16string SizeText(std::uint64_t bytes) {
+  std::u16string text;
+  if (bytes < 1024) {
+    AppendDecimal(text, bytes);
+    text += kBytesUnit;
+    return text;
+  }
+  std::uint64_t unit = 1024;
+  std::size_t which = 0;
+  auto tenths = [&] { return bytes / unit * 10 + (bytes % unit * 10 + unit / 2) / unit; };
+  // 1023.96 KB rounds to 1024.0 KB, which is 1.0 MB.
+  while (which + 1 < std::size(kSizeUnits) && tenths() >= 10240) {
+    unit *= 1024;
+    ++which;
+  }
+  const std::uint64_t shown = tenths();
+  AppendDecimal(text, shown / 10);
+  text += u'.';
+  AppendDecimal(text, shown % 10);
+  text += kSizeUnits[which];
+  return text;
+}
+
+std::u16string VerifyingFileText(std::u16string_view name, std::uint64_t bytes) {
+  std::u16string text(kVerifyingFileOpen);
+  text += name;
+  text += kVerifyingFileMiddle;
+  text += SizeText(bytes);
+  text += kVerifyingClose;
+  return text;
+}
+
+std::u16string VerifyingPasteText(std::uint64_t bytes) {
+  std::u16string text(kVerifyingPasteOpen);
+  text += SizeText(bytes);
+  text += kVerifyingClose;
+  return text;
 }
 
 std::u16string EligibleCountRefusal(std::uint64_t eligible) {

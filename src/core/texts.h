@@ -121,6 +121,21 @@ inline constexpr std::u16string_view kFileFailedMiddle = u"”：";
 inline constexpr std::u16string_view kRecordNotText = u"这个文件不是 UTF-8 文本，不像抽奖记录。";
 std::u16string SaveFailedText(std::u16string_view file, std::u16string_view reason);
 std::u16string OpenFailedText(std::u16string_view file, std::u16string_view reason);
+// The verification dialog's button that empties the box for typing, and the
+// line that names a record taken as data, which is verified in place of the
+// box's preview: "正在验证文件“%1”（%2）", "正在验证粘贴的记录（%1）".
+inline constexpr std::u16string_view kClearRecordButton = u"清除";
+inline constexpr std::u16string_view kVerifyingFileOpen = u"正在验证文件“";
+inline constexpr std::u16string_view kVerifyingFileMiddle = u"”（";
+inline constexpr std::u16string_view kVerifyingPasteOpen = u"正在验证粘贴的记录（";
+inline constexpr std::u16string_view kVerifyingClose = u"）";
+std::u16string VerifyingFileText(std::u16string_view name, std::uint64_t bytes);
+std::u16string VerifyingPasteText(std::uint64_t bytes);
+// A size as "%1 字节" below a kilobyte, else to a tenth in the largest
+// unit of 1024 it reaches: "1.2 MB".
+inline constexpr std::u16string_view kBytesUnit = u" 字节";
+inline constexpr std::u16string_view kSizeUnits[] = {u" KB", u" MB", u" GB"};
+std::u16string SizeText(std::uint64_t bytes);
 // A line cut for showing: "…（共 %1 个楼层，完整内容请复制或保存）".
 inline constexpr std::u16string_view kPreviewCutOpen = u" …（共 ";
 inline constexpr std::u16string_view kPreviewCutClose = u" 个楼层，完整内容请复制或保存）";

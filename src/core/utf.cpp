@@ -98,6 +98,18 @@ std::u16string FromUtf8(std::string_view text) {
   return out;
 }
 
+std::size_t Utf8PrefixFor(std::string_view text, std::size_t units) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto decoded = DecodeAt(text, i);
+    const std::size_t needed = decoded && decoded->first >= 0x10000 ? 2 : 1;
+    if (needed > units) break;
+    units -= needed;
+    i += decoded ? decoded->second : 1;
+  }
+  return i;
+}
+
 bool IsUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     // Eight ASCII bytes at a time: records are mostly digits and commas.

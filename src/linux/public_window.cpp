@@ -4,12 +4,17 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QTextDocument>
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -70,6 +75,45 @@ void ShowWarning(QWidget* owner, std::u16string_view text) {
   ShowMessageBox(owner, {text, texts::kRefusalCaption, MessageKind::Warning});
 }
 
+// The verification's record box. A paste goes to `takeAsData` first, and
+// only what it leaves is laid out; over data held, the box read-only, a
+// paste replaces the data.
+class RecordBox final : public QPlainTextEdit {
+ public:
+  explicit RecordBox(std::function<bool(const QString&)> takeAsData)
+      : takeAsData_(std::move(takeAsData)) {}
+
+ protected:
+  // Without reading the text, which may be megabytes.
+  bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source->hasText() && !takeAsData_(source->text())) {
+      QPlainTextEdit::insertFromMimeData(source);
+    }
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (isReadOnly() && event->matches(QKeySequence::Paste)) {
+      if (const QMimeData* pasted = QApplication::clipboard()->mimeData()) {
+        insertFromMimeData(pasted);
+      }
+      event->accept();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+
+ private:
+  std::function<bool(const QString&)> takeAsData_;
+};
+
+// The box's text as typed. Only the raw text keeps U+00A0 and U+2028; each
+// U+2029 in it ends a block, as a pasted one is taken as data instead.
+std::u16string TypedText(const QPlainTextEdit& box) {
+  QString text = box.document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  return ToU16(text);
+}
+
 }  // namespace
 
 VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
@@ -80,13 +124,18 @@ VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
   auto* const hint = new QLabel(ToQString(texts::kVerifyHint));
   hint->setWordWrap(true);
   column->addWidget(hint);
-  recordEdit = new QPlainTextEdit;
+  recordEdit = new RecordBox([this](const QString& text) { return TakePaste(text); });
   recordEdit->setAccessibleName(ToQString(texts::kRecordLabel));
   recordEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
   column->addWidget(recordEdit, 3);
-  const auto buttons = ButtonRow(column, {texts::kOpenRecordButton, texts::kVerifyRunButton});
+  statusLabel = new QLabel;
+  statusLabel->setWordWrap(true);
+  column->addWidget(statusLabel);
+  const auto buttons = ButtonRow(
+      column, {texts::kOpenRecordButton, texts::kClearRecordButton, texts::kVerifyRunButton});
   openButton = buttons[0];
-  verifyButton = buttons[1];
+  clearButton = buttons[1];
+  verifyButton = buttons[2];
   reportView = ReadOnlyText(column, texts::kVerifyReportLabel);
   auto* closeRow = new QHBoxLayout;
   closeRow->addStretch();
@@ -95,10 +144,11 @@ VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
   resize(720, 520);
 
   connect(openButton, &QPushButton::clicked, this, &VerifyDialog::OpenFile);
+  connect(clearButton, &QPushButton::clicked, this, &VerifyDialog::ClearRecord);
   connect(verifyButton, &QPushButton::clicked, this, &VerifyDialog::VerifyRecord);
   connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(recordEdit, &QPlainTextEdit::textChanged, this, [this] {
-    if (!showingFile_) opened_.reset();
+    if (!input_.HoldsData()) input_.SetTyped(TypedText(*recordEdit));
   });
   recordEdit->setFocus();
 }
@@ -109,25 +159,51 @@ void VerifyDialog::OpenFile() {
     if (path.isEmpty()) return;
     auto bytes = LoadTextFile(this, path);
     if (!bytes) return;
-    if (!IsUtf8(*bytes)) {
+    if (!input_.Open(std::move(*bytes), ToU16(QFileInfo(path).fileName()))) {
       ShowWarning(this, texts::kRecordNotText);
       return;
     }
-    showingFile_ = true;
-    const auto shown = qScopeGuard([this] { showingFile_ = false; });
-    // A record of millions of floors is verified whole but shown cut short.
-    recordEdit->setPlainText(ToQString(PreviewText(FromUtf8(*bytes))));
     reportView->clear();
-    opened_ = std::move(bytes);
+    ShowInput();
+  });
+}
+
+void VerifyDialog::ClearRecord() {
+  RunHandler([this] {
+    input_.Clear();
+    reportView->clear();
+    ShowInput();
+    recordEdit->setFocus();
   });
 }
 
 void VerifyDialog::VerifyRecord() {
   RunHandler([this] {
-    const auto report =
-        session_.Verify(opened_ ? *opened_ : recordEdit->toPlainText().toUtf8().toStdString());
-    if (report) reportView->setPlainText(ToQString(PreviewText(*report)));
+    const auto report = session_.Verify(input_.Record());
+    if (report) reportView->setPlainText(ToQString(PreviewText(ToUtf8(*report))));
   });
+}
+
+bool VerifyDialog::TakePaste(const QString& text) {
+  // A paste that fails is not laid out either.
+  bool taken = true;
+  RunHandler([&] {
+    const bool held = input_.HoldsData();
+    taken = input_.Paste(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                             static_cast<std::size_t>(text.size())));
+    if (taken || held) {
+      reportView->clear();
+      ShowInput();
+    }
+  });
+  return taken;
+}
+
+void VerifyDialog::ShowInput() {
+  recordEdit->setReadOnly(input_.HoldsData());
+  recordEdit->setPlainText(ToQString(input_.BoxText()));
+  statusLabel->setText(ToQString(input_.Status()));
+  recordEdit->setAccessibleDescription(statusLabel->text());
 }
 
 void VerifyDialog::reject() {
@@ -233,11 +309,11 @@ void PublicDrawWindow::CopyPostClick() {
 }
 
 void PublicDrawWindow::DrawClick() {
-  RunHandler([this] { session_.Draw(); });
+  RunStep([this] { session_.Draw(); });
 }
 
 void PublicDrawWindow::ReplacementClick() {
-  RunHandler([this] { session_.AddReplacement(); });
+  RunStep([this] { session_.AddReplacement(); });
 }
 
 void PublicDrawWindow::CopyRecordClick() {
@@ -261,7 +337,7 @@ void PublicDrawWindow::SaveRecordClick() {
 }
 
 void PublicDrawWindow::VerifyClick() {
-  RunHandler([this] {
+  RunStep([this] {
     VerifyDialog dialog(this, session_, seams_.openFileName);
     verifyDialog_ = &dialog;
     const auto closed = qScopeGuard([this] { verifyDialog_ = nullptr; });
@@ -269,7 +345,18 @@ void PublicDrawWindow::VerifyClick() {
   });
 }
 
+void PublicDrawWindow::RunStep(const std::function<void()>& step) {
+  RunHandler(step);
+  if (std::exchange(closeAsked_, false)) close();
+}
+
 void PublicDrawWindow::closeEvent(QCloseEvent* event) {
+  if (session_.Drawing()) {
+    closeAsked_ = true;
+    session_.Cancel();
+    event->ignore();
+    return;
+  }
   if (session_.AskBeforeClosing()) {
     QMessageBox box(QMessageBox::Question, ToQString(texts::kQuestionCaption),
                     ToQString(texts::kUnsavedClose), QMessageBox::Yes | QMessageBox::No, this);
@@ -279,7 +366,6 @@ void PublicDrawWindow::closeEvent(QCloseEvent* event) {
       return;
     }
   }
-  session_.Cancel();
   QWidget::closeEvent(event);
 }
 
@@ -313,10 +399,11 @@ void PublicDrawWindow::ShowRefusal(const Refusal& refusal) {
 
 void PublicDrawWindow::RunDrawJob(DrawJob& job) {
   if (verifyDialog_) {
-    WaitForDrawJob(verifyDialog_,
-                   {verifyDialog_->recordEdit, verifyDialog_->openButton,
-                    verifyDialog_->verifyButton, verifyDialog_->closeButton},
-                   seams_.progressDelay, job);
+    WaitForDrawJob(
+        verifyDialog_,
+        {verifyDialog_->recordEdit, verifyDialog_->openButton, verifyDialog_->clearButton,
+         verifyDialog_->verifyButton, verifyDialog_->closeButton},
+        seams_.progressDelay, job);
     return;
   }
   WaitForDrawJob(this,
@@ -333,7 +420,7 @@ void PublicDrawWindow::Changed() {
   copyPostButton->setEnabled(session_.Announced());
   drawButton->setEnabled(session_.Announced());
   winnersList->Show(session_.Floors(), session_.WinnerCount());
-  recordView->setPlainText(ToQString(PreviewText(FromUtf8(session_.Record()))));
+  recordView->setPlainText(ToQString(PreviewText(session_.Record())));
   for (QWidget* button : {replacementButton, copyRecordButton, saveRecordButton}) {
     button->setEnabled(session_.Drawn());
   }

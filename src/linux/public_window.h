@@ -12,11 +12,13 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "core/public_session.h"
+#include "core/record_input.h"
 #include "platform/services.h"
 #include "result_list.h"
 #include "text_file.h"
@@ -36,30 +38,39 @@ struct PublicDrawPrefill {
   std::optional<std::u16string> first, last, count;
 };
 
-// Step three: a record pasted or opened, and the report on it.
+// Step three: a record pasted or opened, and the report on it. A record
+// taken as data (a file, a large paste) stays what is verified, shown cut
+// short and read-only, until 清除 or another paste.
 class VerifyDialog final : public QDialog {
   Q_OBJECT
  public:
   VerifyDialog(QWidget* parent, PublicDrawSession& session, OpenFileNameFunction openFileName);
 
   QPlainTextEdit* recordEdit;
+  QLabel* statusLabel;  // names the record taken as data
   QPushButton* openButton;
+  QPushButton* clearButton;
   QPushButton* verifyButton;
   QPlainTextEdit* reportView;
   QPushButton* closeButton;
 
   void OpenFile();
+  void ClearRecord();
   void VerifyRecord();
+  const RecordInput& Input() const { return input_; }
 
  protected:
   void reject() override;
 
  private:
+  // A paste into the record box; true when it was taken as data.
+  bool TakePaste(const QString& text);
+  // Shows what the input holds, in the box and the status line.
+  void ShowInput();
+
   PublicDrawSession& session_;
   OpenFileNameFunction openFileName_;
-  // A file's bytes, kept whole while the box shows them cut short.
-  std::optional<std::string> opened_;
-  bool showingFile_ = false;
+  RecordInput input_;
 };
 
 class PublicDrawWindow final : public QWidget, private PublicDrawView {
@@ -99,7 +110,9 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   void VerifyClick();
 
  protected:
-  // Asks before a record never saved is lost; closing during a draw stops it.
+  // Asks before a record never saved is lost. Closing during a draw cancels
+  // it, and the window closes once the draw has returned: deleted on close,
+  // it must not go while its own code waits for the job.
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -111,10 +124,13 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   // The fields the session reads, each with its edit.
   std::array<std::pair<QLineEdit*, PublicField>, 6> Fields() const;
   QWidget* FieldWidget(PublicField field) const;
+  // Runs a click's handler, then the close asked for while it ran a job.
+  void RunStep(const std::function<void()>& step);
 
   PublicDrawSeams seams_;
   PublicDrawSession session_;
   VerifyDialog* verifyDialog_ = nullptr;
+  bool closeAsked_ = false;  // during the running job
 };
 
 }  // namespace floordraw::linux_app

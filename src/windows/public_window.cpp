@@ -273,7 +273,7 @@ class PublicWindow::VerifyDialog {
       return;
     }
     // A long record is shown cut and verified whole.
-    const std::u16string shown = WithCrLf(PreviewText(FromUtf8(bytes)));
+    const std::u16string shown = WithCrLf(PreviewText(bytes));
     filling_ = true;
     SetWindowTextW(record_, Wide(shown));
     SetWindowTextW(report_, L"");
@@ -284,7 +284,7 @@ class PublicWindow::VerifyDialog {
   void Verify() {
     const std::optional<std::u16string> report =
         owner_.session_.Verify(loaded_ ? *loaded_ : ToUtf8(WindowText(record_)));
-    if (report) SetWindowTextW(report_, Wide(WithCrLf(PreviewText(*report))));
+    if (report) SetWindowTextW(report_, Wide(WithCrLf(PreviewText(ToUtf8(*report)))));
   }
 
   PublicWindow& owner_;
@@ -435,7 +435,7 @@ void PublicWindow::Changed() {
   results_->SetReplacementsFrom(session_.WinnerCount());
   const auto floors = session_.Floors();
   results_->Append(floordraw::Winners(floors.begin(), floors.end()));
-  SetWindowTextW(Record, Wide(WithCrLf(PreviewText(FromUtf8(session_.Record())))));
+  SetWindowTextW(Record, Wide(WithCrLf(PreviewText(session_.Record()))));
   const bool announced = session_.Announced();
   const bool drawn = session_.Drawn();
   EnableWindow(CopyPostButton, announced);

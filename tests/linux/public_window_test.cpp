@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -79,6 +82,23 @@ const QString kExclude = QStringLiteral("1，17-19、25");
 const QString kSource = QStringLiteral("比特币区块 900000 的哈希");
 const QString kValue = QStringLiteral("00000000000000000001a2b3c4d5e6f");
 
+// A record the draw gives for this source, as the window would make it.
+std::string GenuineRecord(std::u16string source, std::int32_t last, std::int32_t count) {
+  auto announced = std::get<floordraw::Announcement>(floordraw::Announce(
+      {.first = 1, .last = last, .count = count, .exclude = u"", .source = std::move(source)}));
+  const auto plan = std::get<floordraw::PublicPlan>(
+      floordraw::PlanPublicDraw(std::move(announced), floordraw::linux_app::ToU16(kValue), 0));
+  const auto drawn = floordraw::DrawPublic(plan, floordraw::platform::Sha256, {});
+  return drawn ? floordraw::RecordText(plan, *drawn, floordraw::platform::Sha256) : std::string();
+}
+
+// Pastes as a keyboard would: Ctrl+V on the focused box.
+void Paste(QWidget* box, const QString& text) {
+  QApplication::clipboard()->setText(text);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
 QAction* MenuAction(QMenu& menu, std::u16string_view text) {
   for (QAction* action : menu.actions()) {
     if (action->text() == ToQString(text)) return action;
@@ -113,8 +133,9 @@ class PublicWindowTest : public QObject {
     Type(window->sourceEdit, kSource);
     QTest::mouseClick(window->announceButton, Qt::LeftButton);
   }
-  bool ShowMainWindow() {
+  bool ShowMainWindow(std::chrono::milliseconds progressDelay = std::chrono::milliseconds(500)) {
     floordraw::linux_app::TForm1Seams seams;
+    seams.progressDelay = progressDelay;
     seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
     seams.saveFileName = [this](QWidget*, const QString&) { return savePath; };
     form = std::make_unique<floordraw::linux_app::TForm1>(seams);
@@ -342,6 +363,54 @@ class PublicWindowTest : public QObject {
     QCOMPARE(window->winnersList->LineCount(), std::size_t{3});
   }
 
+  // Opened as the main window opens it, deleted once closed: a close during
+  // the draw, before its progress dialog shows, waits for the draw to stop.
+  void closingDuringADrawClosesOnceTheDrawHasStopped_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("close box") << false;
+  }
+  void closingDuringADrawClosesOnceTheDrawHasStopped() {
+    QFETCH(bool, escape);
+    QVERIFY(ShowMainWindow(std::chrono::minutes(1)));
+    QMenu menu;
+    form->Memo1->FillContextMenu(menu);
+    MenuAction(menu, floordraw::texts::kPublicDrawMenu)->trigger();
+    const QPointer<PublicDrawWindow> shown = form->PublicDraw();
+    QVERIFY(shown && shown->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    shown->firstEdit->setText("1");
+    shown->lastEdit->setText("2000000000");
+    shown->countEdit->setText("20000000");
+    shown->sourceEdit->setText(kSource);
+    shown->announceButton->click();
+    shown->valueEdit->setText(kValue);
+    bool closedWhileDrawing = false;
+    bool progressShown = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!shown || !shown->Session().Drawing()) return;
+      poll.stop();
+      progressShown = QApplication::activeModalWidget() != nullptr;
+      if (escape) {
+        QTest::keyClick(shown, Qt::Key_Escape);
+      } else {
+        shown->windowHandle()->close();
+      }
+      closedWhileDrawing = shown && shown->Session().Drawing();
+    });
+    poll.start();
+    shown->drawButton->click();
+    poll.stop();
+    QVERIFY(closedWhileDrawing && !progressShown);
+    // Still there as its click returns; gone with the next turn of the loop.
+    QVERIFY(shown);
+    QVERIFY(!shown->isVisible() && !shown->Session().Drawing() && !shown->Session().Drawn());
+    QTRY_VERIFY(!shown);
+    QVERIFY(!form->PublicDraw());
+  }
+
   void savedRecordIsTheRecordInUtf8WithNewlines() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -443,6 +512,125 @@ class PublicWindowTest : public QObject {
         qPrintable(missingBox->text));
     QCOMPARE(static_cast<int>(missingBox->icon), static_cast<int>(QMessageBox::Critical));
   }
+  // An opened record too long to show whole: what is verified is the file,
+  // shown cut short and read-only, until 清除 or a paste takes its place.
+  void openedRecordIsVerifiedWholeUntilClearedOrPastedOver() {
+    const QString path = QStringLiteral(FLOORDRAW_PUBLIC_DRAW_DATA) + "/thousand_winners.txt";
+    openPath = path;
+    QString shown, report, status, clearedStatus;
+    bool readOnly = false, clearedReadOnly = true, pastedReadOnly = true;
+    QString cleared, pasted;
+    std::string verified, pastedRecord;
+    WithVerifyDialog(window->verifyButton, [&](VerifyDialog& dialog) {
+      QTest::mouseClick(dialog.openButton, Qt::LeftButton);
+      shown = dialog.recordEdit->toPlainText();
+      Type(dialog.recordEdit, "x");
+      QTest::keyClick(dialog.recordEdit, Qt::Key_Backspace);
+      QTest::mouseClick(dialog.verifyButton, Qt::LeftButton);
+      report = dialog.reportView->toPlainText();
+      status = dialog.statusLabel->text();
+      readOnly = dialog.recordEdit->isReadOnly();
+      verified = dialog.Input().Record();
+      QTest::mouseClick(dialog.clearButton, Qt::LeftButton);
+      cleared = dialog.recordEdit->toPlainText() + dialog.reportView->toPlainText();
+      clearedStatus = dialog.statusLabel->text();
+      clearedReadOnly = dialog.recordEdit->isReadOnly();
+      // Over a file again, the read-only box still takes a paste.
+      QTest::mouseClick(dialog.openButton, Qt::LeftButton);
+      Paste(dialog.recordEdit, QStringLiteral("first: 1\n"));
+      pasted = dialog.recordEdit->toPlainText();
+      pastedReadOnly = dialog.recordEdit->isReadOnly();
+      pastedRecord = dialog.Input().Record();
+    });
+    QVERIFY(shown.contains(QStringLiteral("个楼层")) && shown.toUtf8() != FileBytes(path));
+    QVERIFY(readOnly);
+    QCOMPARE(QByteArray::fromStdString(verified), FileBytes(path));
+    QCOMPARE(report, ToQString(floordraw::texts::kRecordVerified));
+    QCOMPARE(status, QStringLiteral("正在验证文件“thousand_winners.txt”（7.7 KB）"));
+    QCOMPARE(cleared, QString());
+    QCOMPARE(clearedStatus, QString());
+    QVERIFY(!clearedReadOnly && !pastedReadOnly);
+    QCOMPARE(pasted, QStringLiteral("first: 1\n"));
+    QCOMPARE(pastedRecord, std::string("first: 1\n"));
+  }
+
+  // What is pasted is verified exactly as it was copied: the box's plain text
+  // would make a no-break space a space, and a pasted U+2029 or CR the same
+  // line break as typed Enter, so such a paste is taken as data.
+  void pasteReachesTheVerifierAsCopied_data() {
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<bool>("asData");
+    QTest::addColumn<bool>("genuine");
+    const QString record =
+        QString::fromStdString(GenuineRecord(u"比特币区块\u00A0900000 的哈希", 30, 3));
+    QVERIFY(record.contains(QChar::Nbsp));
+    QTest::newRow("no-break space") << record << false << true;
+    QTest::newRow("and a line separator")
+        << QString(record).replace(QStringLiteral("900000"), QStringLiteral("\u2028900000"))
+        << false << false;
+    QTest::newRow("CR LF") << QString(record).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))
+                           << true << true;
+    QTest::newRow("paragraph separator")
+        << QString(record).replace(QStringLiteral("900000"), QStringLiteral("\u2029900000")) << true
+        << false;
+  }
+  void pasteReachesTheVerifierAsCopied() {
+    QFETCH(QString, copied);
+    QFETCH(bool, asData);
+    QFETCH(bool, genuine);
+    std::string record;
+    bool readOnly = !asData;
+    QString report;
+    WithVerifyDialog(window->verifyButton, [&](VerifyDialog& dialog) {
+      Paste(dialog.recordEdit, copied);
+      readOnly = dialog.recordEdit->isReadOnly();
+      record = dialog.Input().Record();
+      QTest::mouseClick(dialog.verifyButton, Qt::LeftButton);
+      report = dialog.reportView->toPlainText();
+    });
+    QCOMPARE(QByteArray::fromStdString(record), copied.toUtf8());
+    QCOMPARE(readOnly, asData);
+    QCOMPARE(report == ToQString(floordraw::texts::kRecordVerified), genuine);
+  }
+
+  void typedLinesEndInNewlines() {
+    std::string record;
+    WithVerifyDialog(window->verifyButton, [&](VerifyDialog& dialog) {
+      Type(dialog.recordEdit, QStringLiteral("first:\u00A01"));
+      QTest::keyClick(dialog.recordEdit, Qt::Key_Return);
+      Type(dialog.recordEdit, QStringLiteral("last: 2"));
+      QTest::keyClick(dialog.recordEdit, Qt::Key_Return);
+      record = dialog.Input().Record();
+    });
+    QCOMPARE(record, std::string("first:\xC2\xA0"
+                                 "1\nlast: 2\n"));
+  }
+
+  // A paste of megabytes is never laid out whole, and is verified whole.
+  void largePasteIsShownCutShortAndVerifiedWhole() {
+    const std::string record = GenuineRecord(u"比特币区块 900000 的哈希", 2000000000, 300000);
+    QVERIFY(record.size() > 3'000'000);
+    int held = 0;
+    int heldAfterVerifying = 0;
+    bool readOnly = false;
+    QString report, status;
+    WithVerifyDialog(window->verifyButton, [&](VerifyDialog& dialog) {
+      Paste(dialog.recordEdit, QString::fromStdString(record));
+      held = dialog.recordEdit->document()->characterCount();
+      readOnly = dialog.recordEdit->isReadOnly();
+      status = dialog.statusLabel->text();
+      QTest::mouseClick(dialog.verifyButton, Qt::LeftButton);
+      heldAfterVerifying = dialog.recordEdit->document()->characterCount();
+      report = dialog.reportView->toPlainText();
+    });
+    QVERIFY2(held < 10'000 && heldAfterVerifying == held, qPrintable(QString::number(held)));
+    QVERIFY(readOnly);
+    QVERIFY2(status.startsWith(QStringLiteral("正在验证粘贴的记录（")) &&
+                 status.endsWith(QStringLiteral(" MB）")),
+             qPrintable(status));
+    QCOMPARE(report, ToQString(floordraw::texts::kRecordVerified));
+  }
+
   // The main window's side: its result list saves its lines and opens this window.
   void menuSavesAllLinesOrTheSelection() {
     QVERIFY(ShowMainWindow());

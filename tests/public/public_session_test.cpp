@@ -311,14 +311,36 @@ TEST(PublicNumberFields, MainWindowTextsThatPrefill) {
 }
 
 TEST(PublicPreview, LongLinesAreCutAfterWholeFloorsWithTheirCount) {
-  EXPECT_EQ(PreviewText(u"a\nwinners: 1, 2\n", 40), u"a\nwinners: 1, 2\n");
-  EXPECT_EQ(
-      PreviewText(u"first: 1\nwinners: 10, 20, 30, 40\nfingerprint: ab", 20),
-      u"first: 1\nwinners: 10, 20, 30 …（共 4 个楼层，完整内容请复制或保存）\nfingerprint: ab");
+  const struct {
+    const char* name;
+    std::string_view text;  // UTF-8
+    std::size_t maxLineChars;
+    std::u16string_view shown;
+  } cases[] = {
+      {"short lines", "a\nwinners: 1, 2\n", 40, u"a\nwinners: 1, 2\n"},
+      {"cut after the last whole floor", "first: 1\nwinners: 10, 20, 30, 40\nfingerprint: ab", 20,
+       u"first: 1\nwinners: 10, 20, 30 …（共 4 个楼层，完整内容请复制或保存）\nfingerprint: ab"},
+      {"a line as long as allowed", "winners: 1, 2", 13, u"winners: 1, 2"},
+      {"one character more", "winners: 1, 23", 13,
+       u"winners: 1 …（共 2 个楼层，完整内容请复制或保存）"},
+      // Characters are counted, not bytes: 13 of them in 23 bytes.
+      {"Chinese counted by character", "source: 比特币区块", 13, u"source: 比特币区块"},
+      {"a comma right at the limit", "winners: 楼1, 楼2, 楼3", 11,
+       u"winners: 楼1 …（共 3 个楼层，完整内容请复制或保存）"},
+      // No comma to cut at: the cut keeps a surrogate pair whole.
+      {"no pair split", "😀😀😀", 3, u"😀 …（共 1 个楼层，完整内容请复制或保存）"},
+      {"malformed bytes shown as U+FFFD", "ab\xFF\xC0xy", 10, u"ab\uFFFD\uFFFDxy"},
+      {"empty", "", 10, u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PreviewText(c.text, c.maxLineChars), c.shown) << c.name;
+  }
   // A million winners show as a line of bounded length.
-  std::u16string line = u"winners: ";
-  for (int i = 0; i < 1'000'000; ++i) line += u"1234567, ";
-  EXPECT_LT(PreviewText(line).size(), 2100u);
+  std::string line = "winners: ";
+  for (int i = 0; i < 1'000'000; ++i) line += "1234567, ";
+  const std::u16string shown = PreviewText(line);
+  EXPECT_LT(shown.size(), 2100u);
+  EXPECT_TRUE(shown.ends_with(u"（共 1000001 个楼层，完整内容请复制或保存）"));
 }
 
 TEST(ResultLinesFile, EachLineAsShownWithThePlatformsLineEnd) {
