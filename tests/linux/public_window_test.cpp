@@ -561,9 +561,9 @@ class PublicWindowTest : public QObject {
     QTest::addColumn<QString>("copied");
     QTest::addColumn<bool>("asData");
     QTest::addColumn<bool>("genuine");
-    const QString record =
-        QString::fromStdString(GenuineRecord(u"比特币区块\u00A0900000 的哈希", 30, 3));
-    QVERIFY(record.contains(QChar::Nbsp));
+    // A rich-text editor's no-break space in place of the source's space.
+    const QString record = QString::fromStdString(GenuineRecord(u"比特币区块 900000 的哈希", 30, 3))
+                               .replace(QStringLiteral("区块 "), QStringLiteral("区块\u00A0"));
     QTest::newRow("no-break space") << record << false << true;
     QTest::newRow("and a line separator")
         << QString(record).replace(QStringLiteral("900000"), QStringLiteral("\u2028900000"))
