@@ -124,4 +124,17 @@ void CopyToClipboard(HWND owner, std::u16string_view text) {
                   [text](wchar_t* out) { std::copy(text.begin(), text.end(), out); });
 }
 
+bool ReadClipboardText(HWND owner, const std::function<void(std::u16string_view)>& use) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return false;
+  const ScopeExit close([] { CloseClipboard(); });
+  const HANDLE memory = GetClipboardData(CF_UNICODETEXT);
+  const auto* units = memory ? static_cast<const char16_t*>(GlobalLock(memory)) : nullptr;
+  if (!units) return false;
+  const ScopeExit unlock([memory] { GlobalUnlock(memory); });
+  // Up to its null, which a careless program may have left out.
+  const std::u16string_view block(units, GlobalSize(memory) / sizeof(char16_t));
+  use(block.substr(0, block.find(u'\0')));
+  return true;
+}
+
 }  // namespace floordraw::windows_app

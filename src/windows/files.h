@@ -33,4 +33,9 @@ std::variant<std::string, std::u16string> ReadWholeFile(const std::wstring& path
 void CopyToClipboard(HWND owner, std::size_t units, const std::function<void(wchar_t*)>& fill);
 void CopyToClipboard(HWND owner, std::u16string_view text);
 
+// Hands the clipboard's text to `use` where it lies, the clipboard held open
+// meanwhile, so megabytes are not copied first. False, and `use` is not
+// called, when the clipboard holds no text or cannot be opened.
+bool ReadClipboardText(HWND owner, const std::function<void(std::u16string_view)>& use);
+
 }  // namespace floordraw::windows_app

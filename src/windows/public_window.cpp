@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/record_input.h"
 #include "core/texts.h"
 #include "core/utf.h"
 #include "error_box.h"
@@ -53,6 +54,18 @@ std::u16string WithCrLf(std::u16string_view text) {
     out += text[i];
   }
   return out;
+}
+
+// The record box's text as typed: Enter gives CR LF there, and a paste
+// holding CR is taken as data, so each CR LF stands for a line's "\n".
+std::u16string TypedText(HWND box) {
+  std::u16string text = WindowText(box);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' || i + 1 == text.size() || text[i + 1] != u'\n') text[kept++] = text[i];
+  }
+  text.resize(kept);
+  return text;
 }
 
 int Box(const SystemCalls& calls, HWND owner, const std::u16string& text,
@@ -146,7 +159,9 @@ HWND MakeWindow(HINSTANCE instance, const wchar_t* className, std::u16string_vie
 }  // namespace
 
 // The verification: a record pasted or opened, checked by the session, the
-// report shown below it. Modal over the public draw's window.
+// report shown below it. Modal over the public draw's window. A record taken
+// as data (a file, a large paste) stays what is verified, shown cut short in
+// the read-only box with a line naming it, until 清除 or another paste.
 class PublicWindow::VerifyDialog {
  public:
   explicit VerifyDialog(PublicWindow& owner) : owner_(owner) {
@@ -154,21 +169,34 @@ class PublicWindow::VerifyDialog {
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner.handle_, GWLP_HINSTANCE));
     RegisterWindowClass(instance, DispatchToObject<VerifyDialog>, kVerifyClass);
     MakeWindow(instance, kVerifyClass, texts::kVerifyButton, kDialogStyle, kDialogExStyle,
-               owner.scale_, 460, 372, owner.handle_, this);
+               owner.scale_, 460, 404, owner.handle_, this);
     if (!handle_) ThrowWindowFailure();
     try {
       const Builder make(handle_, owner.scale_, owner.font_.get());
       make.Label(texts::kVerifyHint, 12, 12);
       record_ = make.TextBox(12, 30, 436, 150, kVerifyRecordId, false);
-      make.Button(texts::kOpenRecordButton, 12, 188, 90, kVerifyOpenId);
-      make.Button(texts::kVerifyRunButton, 110, 188, 90, kVerifyRunId);
-      make.Label(texts::kVerifyReportLabel, 12, 224);
-      report_ = make.TextBox(12, 242, 436, 88, kVerifyReportId, true);
-      make.Button(texts::kCloseButton, 358, 338, 90, IDCANCEL);
+      // Two lines, for a long file name.
+      status_ = CreateControl(handle_,
+                              {.className = L"STATIC",
+                               .style = SS_LEFT | SS_NOPREFIX,
+                               .left = 12,
+                               .top = 186,
+                               .width = 436,
+                               .height = 26,
+                               .id = kVerifyStatusId},
+                              owner.scale_, owner.font_.get());
+      make.Button(texts::kOpenRecordButton, 12, 218, 90, kVerifyOpenId);
+      make.Button(texts::kClearRecordButton, 110, 218, 90, kVerifyClearId);
+      make.Button(texts::kVerifyRunButton, 208, 218, 90, kVerifyRunId);
+      make.Label(texts::kVerifyReportLabel, 12, 256);
+      report_ = make.TextBox(12, 274, 436, 88, kVerifyReportId, true);
+      make.Button(texts::kCloseButton, 358, 370, 90, IDCANCEL);
     } catch (...) {
       DestroyWindow(handle_);
       throw;
     }
+    // Last: nothing may fail once the box points back at this object.
+    SetWindowSubclass(record_, RecordProc, 1, reinterpret_cast<DWORD_PTR>(this));
   }
   ~VerifyDialog() {
     if (handle_) DestroyWindow(handle_);
@@ -215,6 +243,9 @@ class PublicWindow::VerifyDialog {
           case kVerifyOpenId:
             RunHandler(Calls(), [this] { Open(); });
             return 0;
+          case kVerifyClearId:
+            RunHandler(Calls(), [this] { Clear(); });
+            return 0;
           case kVerifyRunId:
             RunHandler(Calls(), [this] { Verify(); });
             return 0;
@@ -227,10 +258,6 @@ class PublicWindow::VerifyDialog {
                 focus && GetParent(focus) == handle_ &&
                 (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON) != 0)
               SendMessageW(focus, BM_CLICK, 0, 0);
-            return 0;
-          case kVerifyRecordId:
-            // Typed over: the text box holds the record now.
-            if (HIWORD(wParam) == EN_CHANGE && !filling_) loaded_.reset();
             return 0;
           default:
             return 0;
@@ -246,6 +273,37 @@ class PublicWindow::VerifyDialog {
       default:
         return DefWindowProcW(handle_, message, wParam, lParam);
     }
+  }
+
+  // The record box: a paste is offered to the input first, and only what it
+  // leaves reaches the box, so a record of megabytes is never laid out.
+  static LRESULT CALLBACK RecordProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR data) {
+    auto* self = reinterpret_cast<VerifyDialog*>(data);
+    switch (message) {
+      case WM_PASTE: {
+        bool taken = true;
+        RunHandler(self->Calls(), [&] { taken = self->TakePaste(); });
+        if (taken) return 0;
+        break;
+      }
+      // Ctrl+V and Shift+Insert paste through WM_PASTE: a read-only box
+      // would ignore them over data, and wine's box pastes Shift+Insert
+      // without the message.
+      case WM_CHAR:
+        if (wParam == 0x16) return SendMessageW(window, WM_PASTE, 0, 0);
+        break;
+      case WM_KEYDOWN:
+        if (wParam == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0)
+          return SendMessageW(window, WM_PASTE, 0, 0);
+        break;
+      case WM_NCDESTROY:
+        RemoveWindowSubclass(window, RecordProc, id);
+        break;
+      default:
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
   }
 
   void Close() {
@@ -266,34 +324,56 @@ class PublicWindow::VerifyDialog {
           MB_OK | MB_ICONERROR);
       return;
     }
-    auto& bytes = std::get<std::string>(read);
-    if (!IsUtf8(bytes)) {
+    const std::wstring_view name = std::wstring_view(*path).substr(path->find_last_of(L"\\/") + 1);
+    if (!input_.Open(std::move(std::get<std::string>(read)), ToU16(name))) {
       Box(Calls(), handle_, std::u16string(texts::kRecordNotText), texts::kRefusalCaption,
           MB_OK | MB_ICONWARNING);
       return;
     }
-    // A long record is shown cut and verified whole.
-    const std::u16string shown = WithCrLf(PreviewText(bytes));
-    filling_ = true;
-    SetWindowTextW(record_, Wide(shown));
     SetWindowTextW(report_, L"");
-    filling_ = false;
-    loaded_ = std::move(bytes);
+    ShowInput();
+  }
+
+  void Clear() {
+    input_.Clear();
+    SetWindowTextW(report_, L"");
+    ShowInput();
+    SetFocus(record_);
+  }
+
+  // True when the clipboard's text was taken as data, or there was none.
+  bool TakePaste() {
+    const bool held = input_.HoldsData();
+    bool taken = false;
+    const bool read =
+        ReadClipboardText(handle_, [&](std::u16string_view text) { taken = input_.Paste(text); });
+    if (taken || held) {
+      SetWindowTextW(report_, L"");
+      ShowInput();
+    }
+    return taken || !read;
+  }
+
+  // Shows what the input holds, in the box and the status line.
+  void ShowInput() {
+    SendMessageW(record_, EM_SETREADONLY, input_.HoldsData(), 0);
+    SetWindowTextW(record_, Wide(WithCrLf(input_.BoxText())));
+    SetWindowTextW(status_, Wide(input_.Status()));
   }
 
   void Verify() {
-    const std::optional<std::u16string> report =
-        owner_.session_.Verify(loaded_ ? *loaded_ : ToUtf8(WindowText(record_)));
+    if (!input_.HoldsData()) input_.SetTyped(TypedText(record_));
+    const std::optional<std::u16string> report = owner_.session_.Verify(input_.Record());
     if (report) SetWindowTextW(report_, Wide(WithCrLf(PreviewText(ToUtf8(*report)))));
   }
 
   PublicWindow& owner_;
   HWND handle_ = nullptr;
   HWND record_ = nullptr;
+  HWND status_ = nullptr;
   HWND report_ = nullptr;
-  std::optional<std::string> loaded_;  // the file opened, verified in place of the text shown
+  RecordInput input_;
   FocusKeeper focus_;
-  bool filling_ = false;
   bool done_ = false;
 };
 

@@ -28,7 +28,14 @@ inline constexpr wchar_t kPublicDrawClass[] = L"TPublicDrawForm";
 inline constexpr wchar_t kVerifyClass[] = L"TVerifyForm";
 
 // The verification dialog's controls; 关闭 is IDCANCEL.
-enum VerifyControlId : int { kVerifyRecordId = 301, kVerifyOpenId, kVerifyRunId, kVerifyReportId };
+enum VerifyControlId : int {
+  kVerifyRecordId = 301,
+  kVerifyStatusId,
+  kVerifyOpenId,
+  kVerifyClearId,
+  kVerifyRunId,
+  kVerifyReportId
+};
 
 struct PublicWindowSeams {
   SystemCalls calls;

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/public_draw.h"
@@ -612,6 +614,98 @@ WINDOW_TEST("result list saves all its lines or the selected ones") {
   EXPECT(LineCount(f.Memo1) == 20 && FileBytes(path) == all);
 }
 
+// One turn of the user's in the verification dialog: run once the messages
+// the turn before posted have been handled, and again while it returns false.
+using Step = std::function<bool(HWND dialog)>;
+
+HWND Item(HWND dialog, int id) {
+  return GetDlgItem(dialog, id);
+}
+
+// Drives the verification dialog over `w` from inside its own message loop,
+// a step at a time with the keys held as before each, then clicks 关闭. False
+// when the dialog went before every step was done, or a step never was.
+bool InVerifyDialog(TForm1& f, PublicWindow& w, const std::vector<Step>& steps) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  HWND dialog = nullptr;
+  std::size_t done = 0;
+  int tries = 0;
+  WhileRunning([&] { SendMessageW(w.VerifyButton, BM_CLICK, 0, 0); },
+               [&] {
+                 if (!dialog) dialog = FindWindowW(windows_app::kVerifyClass, nullptr);
+                 if (!dialog) return false;
+                 SetKeyboardState(keys);
+                 if (done < steps.size()) {
+                   if (steps[done](dialog)) {
+                     ++done;
+                     tries = 0;
+                   }
+                   // A guard against a step that never gets done: the test fails, not hangs.
+                   if (++tries < 12000) return false;
+                 }
+                 PostMessageW(Item(dialog, IDCANCEL), BM_CLICK, 0, 0);
+                 return true;
+               });
+  SetKeyboardState(keys);
+  Pump(f);
+  return done == steps.size();
+}
+
+// Waits for a verification's report.
+Step AwaitReport(std::wstring& report) {
+  return [&report](HWND dialog) {
+    report = Text(Item(dialog, windows_app::kVerifyReportId));
+    return !report.empty();
+  };
+}
+
+// Clicks 验证, the report before it wiped, and waits for its report.
+Step Verify(std::wstring& report) {
+  return [await = AwaitReport(report), clicked = false](HWND dialog) mutable {
+    if (clicked) return await(dialog);
+    clicked = true;
+    SetWindowTextW(Item(dialog, windows_app::kVerifyReportId), L"");
+    PostMessageW(Item(dialog, windows_app::kVerifyRunId), BM_CLICK, 0, 0);
+    return false;
+  };
+}
+
+// A key to the focused control, through the dialog's loop, with VK_SHIFT or
+// VK_CONTROL held.
+Step Key(WORD key, BYTE held = 0) {
+  return [key, held](HWND) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = held == VK_SHIFT ? 0x80 : 0;
+    keys[VK_CONTROL] = held == VK_CONTROL ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostKey(GetFocus(), key);
+    return true;
+  };
+}
+
+Step ClickOn(int id) {
+  return [id](HWND dialog) {
+    PostMessageW(Item(dialog, id), BM_CLICK, 0, 0);
+    return true;
+  };
+}
+
+// The record box as its user sees it.
+struct SeenBox {
+  std::wstring text;
+  std::wstring status;
+  bool readOnly = false;
+  LRESULT length = 0;
+};
+
+SeenBox Look(HWND dialog) {
+  const HWND box = Item(dialog, windows_app::kVerifyRecordId);
+  return {Text(box), Text(Item(dialog, windows_app::kVerifyStatusId)), HasStyle(box, ES_READONLY),
+          SendMessageW(box, WM_GETTEXTLENGTH, 0, 0)};
+}
+
 struct SeenVerification {
   HWND dialog = nullptr;
   bool ownerDisabled = false;
@@ -623,32 +717,29 @@ struct SeenVerification {
 SeenVerification Verification(TForm1& f, PublicWindow& w, const std::function<void(HWND)>& fill,
                               bool verify) {
   SeenVerification seen;
-  HWND& dialog = seen.dialog;
-  std::wstring& report = seen.report;
-  int step = 0;
-  int polls = 0;
-  WhileRunning([&] { SendMessageW(w.VerifyButton, BM_CLICK, 0, 0); },
-               [&] {
-                 ++polls;
-                 if (step == 0) {
-                   dialog = FindWindowW(windows_app::kVerifyClass, nullptr);
-                   if (!dialog) return false;
-                   seen.ownerDisabled = !IsWindowEnabled(w.Handle());
-                   fill(dialog);
-                   if (verify)
-                     PostMessageW(GetDlgItem(dialog, windows_app::kVerifyRunId), BM_CLICK, 0, 0);
-                   step = 1;
-                   return false;
-                 }
-                 report = Text(GetDlgItem(dialog, windows_app::kVerifyReportId));
-                 // A guard against a dialog that never reports: the test fails, not hangs.
-                 if (verify && report.empty() && polls < 1000) return false;
-                 PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-                 return true;
-               });
-  Pump(f);
+  std::vector<Step> steps{[&](HWND dialog) {
+    seen.dialog = dialog;
+    seen.ownerDisabled = !IsWindowEnabled(w.Handle());
+    fill(dialog);
+    return true;
+  }};
+  if (verify) steps.push_back(Verify(seen.report));
+  EXPECT(InVerifyDialog(f, w, steps));
   return seen;
 }
+
+// A record the draw gives for this source, as the window would make it.
+std::string GenuineRecord(std::u16string_view source, std::int32_t last, std::int32_t count) {
+  auto announced =
+      Announce({.first = 1, .last = last, .count = count, .exclude = u"", .source = source});
+  const auto plan =
+      std::get<PublicPlan>(PlanPublicDraw(std::get<Announcement>(std::move(announced)), u"v", 0));
+  const auto drawn = DrawPublic(plan, platform::Sha256, {});
+  return drawn ? RecordText(plan, *drawn, platform::Sha256) : std::string();
+}
+
+constexpr std::u16string_view kNoBreakSource = u"比特币区块\u00A0900000 的哈希";
+const std::wstring kVerified = L"记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。";
 
 WINDOW_TEST("verification of pasted and opened records") {
   Opened opened;
@@ -692,6 +783,213 @@ WINDOW_TEST("verification of pasted and opened records") {
     EXPECT(shown.recorder.boxes[0].owner == notText && shown.recorder.boxes[1].owner == missing);
     for (const Box& box : shown.recorder.boxes) EXPECT_TEXT(box.caption, L"错误");
   }
+}
+
+std::wstring WithoutCr(std::wstring text) {
+  std::erase(text, L'\r');
+  return text;
+}
+
+WINDOW_TEST("verify dialog: an opened record stays what is verified until 清除 or a paste") {
+  using namespace windows_app;
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  const std::string record = GenuineRecord(kNoBreakSource, 2000000000, 100000);
+  std::string tampered(testing::kExclusionsRecord);
+  tampered.replace(tampered.find("4, 10, 13"), 9, "4, 10, 14");
+  const TempFolder folder;
+  WriteBytes(folder / L"十万.txt", record);
+  WriteBytes(folder / L"latin1.txt", "first: \xB9\n");
+  shown.recorder.openPath = folder / L"十万.txt";
+  SeenBox file, typedOver, notText, pasted, cleared;
+  std::wstring verified, pastedReport, clearedReport;
+  bool focusBack = false;
+  EXPECT(InVerifyDialog(f, w,
+                        {ClickOn(kVerifyOpenId),
+                         [&](HWND dialog) {
+                           file = Look(dialog);
+                           SetFocus(Item(dialog, kVerifyRecordId));
+                           return true;
+                         },
+                         // Typed over and back: before, this dropped the file for its preview.
+                         Key('X'), Key(VK_BACK),
+                         [&](HWND dialog) {
+                           typedOver = Look(dialog);
+                           shown.recorder.openPath = folder / L"latin1.txt";
+                           return true;
+                         },
+                         ClickOn(kVerifyOpenId),
+                         [&](HWND dialog) {
+                           notText = Look(dialog);
+                           return true;
+                         },
+                         Verify(verified),
+                         // Over the file the box is read-only, and still takes a paste.
+                         [&](HWND dialog) {
+                           SetClipboardText(dialog, FromUtf8(tampered));
+                           SetFocus(Item(dialog, kVerifyRecordId));
+                           return true;
+                         },
+                         Key('V', VK_CONTROL),
+                         [&](HWND dialog) {
+                           pasted = Look(dialog);
+                           shown.recorder.openPath = folder / L"十万.txt";
+                           return true;
+                         },
+                         Verify(pastedReport), ClickOn(kVerifyOpenId),
+                         [&](HWND dialog) {
+                           SetFocus(Item(dialog, kVerifyClearId));
+                           return true;
+                         },
+                         Key(VK_RETURN),
+                         [&](HWND dialog) {
+                           cleared = Look(dialog);
+                           clearedReport = Text(Item(dialog, kVerifyReportId));
+                           focusBack = GetFocus() == Item(dialog, kVerifyRecordId);
+                           return true;
+                         }}));
+
+  EXPECT(file.readOnly && file.length < 10'000 && file.text.find(L"个楼层") != std::wstring::npos);
+  const std::wstring named = L"正在验证文件“十万.txt”（";
+  if (!file.status.starts_with(named) || !file.status.ends_with(L" MB）"))
+    EXPECT_TEXT(file.status, named + L"… MB）");
+  EXPECT(typedOver.text == file.text && typedOver.status == file.status && typedOver.readOnly);
+  // A file that is not text leaves what was held.
+  EXPECT(notText.text == file.text && notText.status == file.status);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (!shown.recorder.boxes.empty())
+    EXPECT_TEXT(shown.recorder.boxes[0].text, L"这个文件不是 UTF-8 文本，不像抽奖记录。");
+  EXPECT_TEXT(verified, kVerified);
+
+  EXPECT_TEXT(WithoutCr(pasted.text), FromUtf8(tampered));
+  EXPECT(!pasted.readOnly && pasted.status.empty());
+  EXPECT(pastedReport.starts_with(L"记录未通过验证："));
+  EXPECT(cleared.text.empty() && cleared.status.empty() && !cleared.readOnly);
+  EXPECT(clearedReport.empty() && focusBack);
+}
+
+WINDOW_TEST("verify dialog: a paste reaches the verifier as copied, a large one never laid out") {
+  using namespace windows_app;
+  const std::string record = GenuineRecord(kNoBreakSource, 30, 3);
+  const auto before900000 = [&record](std::string_view inserted) {
+    std::string changed = record;
+    return changed.insert(changed.find("900000"), inserted);
+  };
+  // Valid only with its no-break space; a line separator reaches the verifier
+  // as one, not dropped or made a line end, when it refuses the source.
+  const std::wstring refused = L"这份记录的参数无法抽奖：公开随机值的来源只能写成一行！";
+  const std::wstring huge = CrLf(FromUtf8(GenuineRecord(kNoBreakSource, 2000000000, 300000)));
+  EXPECT(huge.size() > 3'000'000);
+  const struct {
+    const char* name;
+    std::wstring copied;
+    WORD key;
+    BYTE held;
+    const wchar_t* unit;  // of the status line; none: typed
+    const std::wstring& report;
+  } cases[] = {
+      {"no-break space", FromUtf8(record), 'V', VK_CONTROL, nullptr, kVerified},
+      {"CR LF", CrLf(FromUtf8(record)), VK_INSERT, VK_SHIFT, L" 字节）", kVerified},
+      {"line separator", FromUtf8(before900000("\u2028")), VK_INSERT, VK_SHIFT, nullptr, refused},
+      {"paragraph separator", FromUtf8(before900000("\u2029")), 'V', VK_CONTROL, L" 字节）",
+       refused},
+      {"megabytes", huge, VK_INSERT, VK_SHIFT, L" MB）", kVerified},
+  };
+  for (const auto& c : cases) {
+    const int failures = FailureCount();
+    Opened opened;
+    auto& [shown, f, w] = opened;
+    SeenBox box, afterVerifying;
+    std::wstring report;
+    EXPECT(InVerifyDialog(f, w,
+                          {[&](HWND dialog) {
+                             EXPECT(SetClipboardText(dialog, c.copied));
+                             SetFocus(Item(dialog, kVerifyRecordId));
+                             return true;
+                           },
+                           Key(c.key, c.held),
+                           [&](HWND dialog) {
+                             box = Look(dialog);
+                             return true;
+                           },
+                           Verify(report),
+                           [&](HWND dialog) {
+                             afterVerifying = Look(dialog);
+                             return true;
+                           }}));
+    EXPECT(box.readOnly == (c.unit != nullptr));
+    if (c.unit) {
+      const std::wstring named = L"正在验证粘贴的记录（";
+      if (!box.status.starts_with(named) || !box.status.ends_with(c.unit))
+        EXPECT_TEXT(box.status, named + L"…" + c.unit);
+      EXPECT(box.length < 10'000);
+    } else {
+      EXPECT(box.status.empty());
+      EXPECT_TEXT(WithoutCr(box.text), c.copied);
+    }
+    EXPECT(afterVerifying.length == box.length);
+    EXPECT_TEXT(report, c.report);
+    if (FailureCount() != failures) std::printf("    in the case of \"%s\"\n", c.name);
+  }
+}
+
+WINDOW_TEST("verify dialog keyboard: Tab order, Enter presses the focused button, Esc closes") {
+  using namespace windows_app;
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  const std::vector<int> order = {kVerifyOpenId,   kVerifyClearId, kVerifyRunId,
+                                  kVerifyReportId, IDCANCEL,       kVerifyRecordId};
+  std::vector<int> forward, backward;
+  const auto focused = [](std::vector<int>& into) -> Step {
+    return [&into](HWND) {
+      into.push_back(GetDlgCtrlID(GetFocus()));
+      return true;
+    };
+  };
+  HWND dialog = nullptr;
+  std::wstring report;
+  SeenBox cleared;
+  bool focusBack = false;
+  // Taken as data, the box is read-only; Tab still leaves it.
+  std::vector<Step> steps{[&](HWND in) {
+                            dialog = in;
+                            SetClipboardText(in, CrLf(FromUtf8(testing::kExclusionsRecord)));
+                            SetFocus(Item(in, kVerifyRecordId));
+                            return true;
+                          },
+                          Key('V', VK_CONTROL)};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    steps.push_back(Key(VK_TAB));
+    steps.push_back(focused(forward));
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    steps.push_back(Key(VK_TAB, VK_SHIFT));
+    steps.push_back(focused(backward));
+  }
+  steps.insert(steps.end(), {[&](HWND in) {
+                               SetFocus(Item(in, kVerifyRunId));
+                               return true;
+                             },
+                             Key(VK_RETURN), AwaitReport(report),
+                             [&](HWND in) {
+                               SetFocus(Item(in, kVerifyClearId));
+                               return true;
+                             },
+                             Key(VK_RETURN),
+                             [&](HWND in) {
+                               cleared = Look(in);
+                               focusBack = GetFocus() == Item(in, kVerifyRecordId);
+                               return true;
+                             },
+                             Key(VK_ESCAPE)});
+  EXPECT(InVerifyDialog(f, w, steps));
+  EXPECT(forward == order);
+  const std::vector<int> back = {IDCANCEL,       kVerifyReportId, kVerifyRunId,
+                                 kVerifyClearId, kVerifyOpenId,   kVerifyRecordId};
+  EXPECT(backward == back);
+  EXPECT_TEXT(report, kVerified);
+  EXPECT(cleared.text.empty() && !cleared.readOnly && focusBack);
+  EXPECT(!IsWindow(dialog) && IsWindowEnabled(w.Handle()));
 }
 
 }  // namespace
