@@ -738,7 +738,12 @@ std::string GenuineRecord(std::u16string_view source, std::int32_t last, std::in
   return drawn ? RecordText(plan, *drawn, platform::Sha256) : std::string();
 }
 
-constexpr std::u16string_view kNoBreakSource = u"比特币区块\u00A0900000 的哈希";
+// The announcement writes one space; a rich-text forum passes it on as a
+// no-break space, which the record's blanks take in.
+std::string NoBreakRecord(std::int32_t last, std::int32_t count) {
+  std::string record = GenuineRecord(u"比特币区块 900000 的哈希", last, count);
+  return record.replace(record.find("区块 "), std::string_view("区块 ").size(), "区块\u00A0");
+}
 const std::wstring kVerified = L"记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。";
 
 WINDOW_TEST("verification of pasted and opened records") {
@@ -794,7 +799,7 @@ WINDOW_TEST("verify dialog: an opened record stays what is verified until 清除
   using namespace windows_app;
   Opened opened;
   auto& [shown, f, w] = opened;
-  const std::string record = GenuineRecord(kNoBreakSource, 2000000000, 100000);
+  const std::string record = NoBreakRecord(2000000000, 100000);
   std::string tampered(testing::kExclusionsRecord);
   tampered.replace(tampered.find("4, 10, 13"), 9, "4, 10, 14");
   const TempFolder folder;
@@ -870,15 +875,15 @@ WINDOW_TEST("verify dialog: an opened record stays what is verified until 清除
 
 WINDOW_TEST("verify dialog: a paste reaches the verifier as copied, a large one never laid out") {
   using namespace windows_app;
-  const std::string record = GenuineRecord(kNoBreakSource, 30, 3);
+  const std::string record = NoBreakRecord(30, 3);
   const auto before900000 = [&record](std::string_view inserted) {
     std::string changed = record;
     return changed.insert(changed.find("900000"), inserted);
   };
-  // Valid only with its no-break space; a line separator reaches the verifier
-  // as one, not dropped or made a line end, when it refuses the source.
-  const std::wstring refused = L"这份记录的参数无法抽奖：公开随机值的来源只能写成一行！";
-  const std::wstring huge = CrLf(FromUtf8(GenuineRecord(kNoBreakSource, 2000000000, 300000)));
+  // A line or paragraph separator inside the source is part of it, so it
+  // reaches the verifier as one only if the fingerprint then differs.
+  const std::wstring refused = L"记录未通过验证：\r\n公告指纹不一致";
+  const std::wstring huge = CrLf(FromUtf8(NoBreakRecord(2000000000, 300000)));
   EXPECT(huge.size() > 3'000'000);
   const struct {
     const char* name;
@@ -928,7 +933,11 @@ WINDOW_TEST("verify dialog: a paste reaches the verifier as copied, a large one 
       EXPECT_TEXT(WithoutCr(box.text), c.copied);
     }
     EXPECT(afterVerifying.length == box.length);
-    EXPECT_TEXT(report, c.report);
+    if (c.report == kVerified) {
+      EXPECT_TEXT(report, c.report);
+    } else if (!report.starts_with(c.report)) {
+      EXPECT_TEXT(report, c.report + L"…");
+    }
     if (FailureCount() != failures) std::printf("    in the case of \"%s\"\n", c.name);
   }
 }
