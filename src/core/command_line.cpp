@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app_rules.h"
+#include "json.h"
 #include "public_record.h"
 #include "texts.h"
 #include "utf.h"
@@ -130,24 +131,6 @@ int RunAnnounce(std::span<const std::string_view> args, std::ostream& out,
   out << AnnouncementText(announcement)
       << "fingerprint: " << Fingerprint(announcement, services.sha256) << '\n';
   return 0;
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[(c >> 4) & 0xF];
-      out += kHex[c & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
 }
 
 std::string JsonNumbers(std::span<const std::int32_t> floors) {

@@ -31,6 +31,19 @@ std::vector<std::int32_t> Floors(const Winners& winners) {
 
 // Expected records from a separate implementation of the procedure, written
 // in another language.
+
+constexpr std::string_view kLotteryRecord =
+    "floordraw-draw-v1\n"
+    "first: -20\n"
+    "last: -1\n"
+    "count: 4\n"
+    "exclude: -10, -5..-3\n"
+    "source: 大乐透第 24001 期开奖号码\n"
+    "value: 03 11 19 27 33 + 05 09\n"
+    "winners: -1, -11, -8, -9\n"
+    "replacements:\n"
+    "fingerprint: 42b9cf377312b686f7ed0269a2d830ed6c04027f72a4cc3f31a86502de7e3e04\n";
+
 TEST(PublicDrawText, AnnouncementAndRecordAreExact) {
   const struct {
     AnnouncementInput input;
@@ -45,16 +58,7 @@ TEST(PublicDrawText, AnnouncementAndRecordAreExact) {
       {{-20, -1, 4, u"-5--3 -10", u"大乐透第 24001 期开奖号码"},
        u"03 11 19 27 33 + 05 09",
        0,
-       "floordraw-draw-v1\n"
-       "first: -20\n"
-       "last: -1\n"
-       "count: 4\n"
-       "exclude: -10, -5..-3\n"
-       "source: 大乐透第 24001 期开奖号码\n"
-       "value: 03 11 19 27 33 + 05 09\n"
-       "winners: -1, -11, -8, -9\n"
-       "replacements:\n"
-       "fingerprint: 42b9cf377312b686f7ed0269a2d830ed6c04027f72a4cc3f31a86502de7e3e04\n"},
+       std::string(kLotteryRecord)},
       // Runs of blanks, as a rich-text editor leaves them, hashed as one space.
       {{1, 30, 3, u"1, 17..19, 25", u"比特币区块\u00A0\u00A0900000\u2003 的哈希"},
        u"00000000000000000001a2b3c4d5e6f",
@@ -63,16 +67,7 @@ TEST(PublicDrawText, AnnouncementAndRecordAreExact) {
       {{-20, -1, 4, u"-10, -5..-3", u"大乐透第\t24001 期开奖号码"},
        u"03\u3000\u300011 19 27 33 +\u202F05 09",
        0,
-       "floordraw-draw-v1\n"
-       "first: -20\n"
-       "last: -1\n"
-       "count: 4\n"
-       "exclude: -10, -5..-3\n"
-       "source: 大乐透第 24001 期开奖号码\n"
-       "value: 03 11 19 27 33 + 05 09\n"
-       "winners: -1, -11, -8, -9\n"
-       "replacements:\n"
-       "fingerprint: 42b9cf377312b686f7ed0269a2d830ed6c04027f72a4cc3f31a86502de7e3e04\n"},
+       std::string(kLotteryRecord)},
       {{kMin, kMax, 5, u" ", u"NIST Randomness Beacon 脉冲 1234567"},
        u"ABCDEF0123",
        1,

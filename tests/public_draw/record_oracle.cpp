@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/json.h"
 #include "core/public_draw.h"
 #include "core/public_record.h"
 #include "platform/sha256.h"
@@ -15,28 +16,10 @@ namespace {
 
 using namespace floordraw;
 
-std::string Json(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[(c >> 4) & 0xF];
-      out += kHex[c & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
-
 std::string Json(const RecordOutcome& outcome) {
   std::string out = "{\"verdict\":" + std::to_string(static_cast<int>(outcome.verdict));
   if (outcome.unreadable) {
-    out += ",\"code\":" + Json(ProblemCode(outcome.unreadable->problem)) + ",\"line\":";
+    out += ",\"code\":" + JsonString(ProblemCode(outcome.unreadable->problem)) + ",\"line\":";
     out += outcome.unreadable->line ? std::to_string(*outcome.unreadable->line) : "null";
   } else {
     out += ",\"code\":null,\"line\":null";
@@ -45,12 +28,12 @@ std::string Json(const RecordOutcome& outcome) {
   for (std::size_t i = 0; i < outcome.differences.size(); ++i) {
     const RecordDifference& d = outcome.differences[i];
     if (i > 0) out += ',';
-    out += '[' + Json(KeyName(d.key)) + ',';
+    out += '[' + JsonString(KeyName(d.key)) + ',';
     if (d.key == RecordKey::Fingerprint) {
-      out += Json(d.claimedText) + ',' + Json(d.recomputedText);
+      out += JsonString(d.claimedText) + ',' + JsonString(d.recomputedText);
     } else {
-      out += Json(FloorListText(d.claimed)) + ',';
-      out += d.recomputed ? Json(FloorListText(*d.recomputed)) : "null";
+      out += JsonString(FloorListText(d.claimed)) + ',';
+      out += d.recomputed ? JsonString(FloorListText(*d.recomputed)) : "null";
     }
     out += ']';
   }
