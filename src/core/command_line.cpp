@@ -197,8 +197,13 @@ void PrintDifference(std::ostream& out, const RecordDifference& d) {
       << "\n  recomputed: " << PrintedRecomputation(d) << '\n';
 }
 
+// Appended piece by piece: GCC 12 at -O3 on i686 takes `"\"" + std::string`
+// for an overlapping copy of two gigabytes (-Wrestrict).
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
 }
 
 // Why a record cannot be read, in a line of English.
