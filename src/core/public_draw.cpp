@@ -147,6 +147,19 @@ std::string SeedMessage(const PublicPlan& plan) {
   return message;
 }
 
+// The derivation itself, its storage already checked.
+std::optional<Winners> Derive(const PublicPlan& plan, Sha256Function sha256,
+                              DrawProgress* progress) {
+  PublicWords words(sha256(Bytes(SeedMessage(plan))), sha256);
+  std::optional<Winners> drawn = DrawByRejection(IndexPlan(plan), words, progress);
+  if (!drawn) return std::nullopt;
+  if (!plan.announcement.excluded.empty() || plan.announcement.first != 0) {
+    const EligibleFloors floors(plan.announcement);
+    for (std::int32_t& floor : *drawn) floor = floors[static_cast<std::uint32_t>(floor)];
+  }
+  return drawn;
+}
+
 }  // namespace
 
 std::variant<Refusal, Announcement> Announce(const AnnouncementInput& input) {
@@ -243,23 +256,15 @@ void CheckPublicStorage(const PublicPlan& plan, const StorageLimits& limits) {
 std::optional<Winners> DrawPublic(const PublicPlan& plan, Sha256Function sha256,
                                   const StorageLimits& limits, DrawProgress* progress) {
   CheckPublicStorage(plan, limits);
-  return RedrawPublic(plan, sha256, limits, progress);
+  return Derive(plan, sha256, progress);
 }
 
 std::optional<Winners> RedrawPublic(const PublicPlan& plan, Sha256Function sha256,
                                     const StorageLimits& limits, DrawProgress* progress) {
   const DrawPlan index = IndexPlan(plan);
   CheckStorage(index, limits, DrawByRejectionBytes(index));
-  PublicWords words(sha256(Bytes(SeedMessage(plan))), sha256);
-  std::optional<Winners> drawn = DrawByRejection(IndexPlan(plan), words, progress);
-  if (!drawn) return std::nullopt;
-  if (!plan.announcement.excluded.empty() || plan.announcement.first != 0) {
-    const EligibleFloors floors(plan.announcement);
-    for (std::int32_t& floor : *drawn) floor = floors[static_cast<std::uint32_t>(floor)];
-  }
-  return drawn;
+  return Derive(plan, sha256, progress);
 }
-
 std::string FloorListText(std::span<const std::int32_t> floors) {
   std::string text;
   AppendList(text, floors);

@@ -470,15 +470,15 @@ std::string Printed(std::span<const std::int32_t> floors, std::size_t firstDiffe
   return shown;
 }
 
-std::size_t DifferenceAt(const RecordDifference& d) {
+}  // namespace
+
+std::size_t FirstDifference(const RecordDifference& d) {
   return d.recomputed ? FirstDifference(d.claimed, *d.recomputed) : 0;
 }
 
-}  // namespace
-
 std::string PrintedClaim(const RecordDifference& d) {
   if (d.key == RecordKey::Fingerprint) return d.claimedText;
-  return Printed(d.claimed, DifferenceAt(d));
+  return Printed(d.claimed, FirstDifference(d));
 }
 
 std::string PrintedRecomputation(const RecordDifference& d) {
@@ -487,7 +487,7 @@ std::string PrintedRecomputation(const RecordDifference& d) {
     return "(not drawn: the record lists " + std::to_string(d.claimed.size()) +
            " winners, count is " + std::to_string(d.count) + ")";
   }
-  return Printed(*d.recomputed, DifferenceAt(d));
+  return Printed(*d.recomputed, FirstDifference(d));
 }
 
 std::string ShownItem(std::string_view text) {

@@ -119,6 +119,9 @@ inline constexpr std::size_t kShownListItems = 20;
 // Where two lists first differ: the shorter one's length when it begins
 // the longer.
 std::size_t FirstDifference(std::span<const std::int32_t> a, std::span<const std::int32_t> b);
+// Where a list difference is shown from: its first difference, or the start
+// for winners not drawn.
+std::size_t FirstDifference(const RecordDifference& difference);
 
 // A list as a verifier shows it: "a, b, c" in full up to kShownListItems
 // items; longer, the ten from item max(0, d - 3), with "…, " before and

@@ -46,9 +46,7 @@ void AppendDifference(std::u16string& report, const RecordDifference& d) {
     report += FromUtf8(d.recomputedText);
     return;
   }
-  // Not drawn: nothing to differ from, so the claim is shown from its start,
-  // as the command line shows it.
-  const std::size_t first = d.recomputed ? FirstDifference(d.claimed, *d.recomputed) : 0;
+  const std::size_t first = FirstDifference(d);
   report += Shown(d.claimed, first);
   report += u"\n";
   report += texts::kRecomputed;

@@ -180,7 +180,7 @@ void VerifyDialog::ClearRecord() {
 void VerifyDialog::VerifyRecord() {
   RunHandler([this] {
     const auto report = session_.Verify(input_.Record());
-    if (report) reportView->setPlainText(ToQString(PreviewText(ToUtf8(*report))));
+    if (report) reportView->setPlainText(ToQString(*report));
   });
 }
 

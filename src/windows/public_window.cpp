@@ -364,7 +364,7 @@ class PublicWindow::VerifyDialog {
   void Verify() {
     if (!input_.HoldsData()) input_.SetTyped(TypedText(record_));
     const std::optional<std::u16string> report = owner_.session_.Verify(input_.Record());
-    if (report) SetWindowTextW(report_, Wide(WithCrLf(PreviewText(ToUtf8(*report)))));
+    if (report) SetWindowTextW(report_, Wide(WithCrLf(*report)));
   }
 
   PublicWindow& owner_;
