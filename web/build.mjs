@@ -1,7 +1,7 @@
 // Builds the page into one self-contained file, dist/floordraw-verify.html
 // (its script, the worker's script and its style inlined: no request at
-// load), and the Node programs the tests run: dist/oracle.mjs and
-// dist/test/*.test.mjs.
+// load), and the Node programs the tests run: dist/oracle.mjs,
+// dist/test/*.test.mjs and the browser's dist/test/browser/*.test.mjs.
 import * as esbuild from 'esbuild';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, 'dist');
-mkdirSync(join(dist, 'test'), { recursive: true });
+mkdirSync(join(dist, 'test/browser'), { recursive: true });
 
 async function bundle(entry, options = {}) {
   const result = await esbuild.build({
@@ -41,8 +41,8 @@ async function page() {
   writeFileSync(join(dist, 'floordraw-verify.html'), html);
 }
 
-async function node(entry, out) {
-  writeFileSync(join(dist, out), await bundle(entry, { platform: 'node', sourcemap: 'inline' }));
+async function node(entry, out, options = {}) {
+  writeFileSync(join(dist, out), await bundle(entry, { platform: 'node', sourcemap: 'inline', ...options }));
 }
 
 await page();
@@ -50,4 +50,11 @@ if (existsSync(join(here, 'tools/oracle.ts'))) await node('tools/oracle.ts', 'or
 for (const name of readdirSync(join(here, 'test'), { withFileTypes: true })) {
   if (name.isFile() && name.name.endsWith('.test.ts'))
     await node(join('test', name.name), join('test', name.name.replace(/\.ts$/, '.mjs')));
+}
+// The browser's tests drive chromium through puppeteer, left to Node to load.
+for (const name of readdirSync(join(here, 'test/browser'), { withFileTypes: true })) {
+  if (name.isFile() && name.name.endsWith('.test.ts'))
+    await node(join('test/browser', name.name), join('test/browser', name.name.replace(/\.ts$/, '.mjs')), {
+      external: ['puppeteer-core'],
+    });
 }

@@ -1,0 +1,29 @@
+// The verifier and the beacon check, off the page's thread: a record of a
+// million winners or a BLS pairing would freeze the page for a moment.
+import { checkBeacon } from './drand';
+import { verify } from './record';
+import { reportText } from './report';
+
+export type Request =
+  | { type: 'verify'; bytes: Uint8Array }
+  | { type: 'beacon'; round: number; json: string; value: string };
+
+const post = (message: unknown) => (self as unknown as Worker).postMessage(message);
+
+self.onmessage = (event: MessageEvent<Request>) => {
+  const request = event.data;
+  if (request.type === 'beacon') {
+    post({ type: 'beacon', result: checkBeacon(request.round, request.json, request.value) });
+    return;
+  }
+  // A message per percent at most: the page draws each one.
+  let shown = -1;
+  const o = verify(request.bytes, (done, total) => {
+    const percent = total > 0 ? Math.floor((done * 100) / total) : 0;
+    if (percent !== shown) {
+      shown = percent;
+      post({ type: 'progress', done, total });
+    }
+  });
+  post({ type: 'result', verdict: o.verdict, code: o.code, line: o.line, report: reportText(o), source: o.source, value: o.value });
+};
