@@ -156,6 +156,9 @@ describe('a record', () => {
       assert.deepEqual(shown, expected(bytes), name);
       assert.equal(await page.$eval('#file-status', (e) => e.textContent!), `正在验证文件“${name}”（${bytes.length} 字节）`);
     }
+    await input.uploadFile(join(vectors, 'thousand_winners.txt'));
+    assert.equal((await finished(page)).heading, '通过');
+    assert.equal(await page.$eval('#file-status', (e) => e.textContent!), '正在验证文件“thousand_winners.txt”（7.7 KB）');
     // Held: the same file again after another click, not the empty box.
     await page.click('#run');
     assert.equal((await finished(page)).heading, '通过');
@@ -186,6 +189,9 @@ describe('a record', () => {
     assert.equal(cancelled.heading, '已取消');
     assert.match(cancelled.report!, /取消/);
     assert.ok(cancelled.progress);
+    // Ended, not hidden: a verdict of the cancelled run never comes.
+    await new Promise((done) => setTimeout(done, 3000));
+    assert.equal(await page.$eval('#verdict', (e) => e.textContent), '已取消');
     await page.click('#run');
     assert.deepEqual(await finished(page), expected(new TextEncoder().encode(text)));
     await page.close();
