@@ -2,7 +2,7 @@
 // never freezes the page, and 取消 ends the worker), the drand round named by
 // its source fetched and checked, and a round suggested to hosts.
 import {
-  DEFAULT_RELAYS, beaconText, fetchRound, firstRoundAfter, QUICKNET, quicknetRound, roundTime,
+  DEFAULT_RELAYS, beaconText, fetchFailureText, fetchRound, firstRoundAfter, QUICKNET, quicknetRound, roundTime,
   suggestedSource, timesText, type BeaconResult,
 } from './drand';
 
@@ -238,9 +238,7 @@ beaconFetch.addEventListener('click', async () => {
   if ('failures' in got) {
     beaconFetch.disabled = false;
     show(beaconVerdict, beaconText_, 'unreadable', '没有取到',
-      `没能从任何一个服务器取到第 ${round} 轮：\n` +
-      got.failures.map((f) => `${f.relay}：${f.reason}`).join('\n') +
-      '\n可以稍后再试，或者在别处取得这一轮的 JSON，粘贴到下面。');
+      `${fetchFailureText(round, got.failures)}\n可以稍后再试，或者在别处取得这一轮的 JSON，粘贴到下面。`);
     return;
   }
   checkJson(got.json, got.relay);

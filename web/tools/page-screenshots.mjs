@@ -13,7 +13,8 @@ import puppeteer from 'puppeteer-core';
 const web = join(dirname(fileURLToPath(import.meta.url)), '..');
 const out = resolve(process.argv[2] ?? join(web, '../docs/images'));
 const pageUrl = pathToFileURL(join(web, 'dist/floordraw-verify.html')).href;
-const round = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8'))['1000'];
+const round = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8')).rounds
+  .find((r) => r.round === 1000);
 const record = (name) => readFileSync(join(web, '../tests/data/public_draw', name), 'utf8');
 const drandRecord = execFileSync('python3', [join(web, 'test/browser/make_record.py'), '1', '500', '3',
   'drand quicknet 第 1000 轮的 randomness', round.randomness, '2'], { encoding: 'utf8' });

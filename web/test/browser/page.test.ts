@@ -5,6 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -19,7 +20,9 @@ const here = dirname(fileURLToPath(import.meta.url));
 const web = join(here, '../../..');
 const vectors = join(web, '../tests/data/public_draw');
 const pageUrl = pathToFileURL(join(web, 'dist/floordraw-verify.html')).href;
-const rounds = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8'));
+type Round = { round: number; signature: string; randomness: string };
+const rounds: Round[] = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8')).rounds;
+const roundOf = (n: number) => rounds.find((r) => r.round === n)!;
 const CHAIN = '52db9ba70e0cc0f6eaf7803dd07447a1f5477735fd3f661792ba94600c84e971';
 
 const PHONE = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
@@ -199,7 +202,8 @@ describe('a record', () => {
 });
 
 describe('the drand round', () => {
-  const genuine = rounds['1000'];
+  const genuine = roundOf(1000);
+  const other = roundOf(2);
   const source = 'drand quicknet 第 1000 轮的 randomness';
   let server: Server;
   let base: string;
@@ -207,12 +211,15 @@ describe('the drand round', () => {
 
   // Relays by the first piece of the path: each fails its own way.
   const answer = (relay: string, round: number): string | null | undefined => {
-    const json = (r: number, signature: string) => JSON.stringify({ round: r, randomness: genuine.randomness, signature });
+    // As a forger would write it: the randomness is the signature's hash.
+    const json = (r: number, signature: string) => JSON.stringify({
+      round: r, randomness: createHash('sha256').update(Buffer.from(signature, 'hex')).digest('hex'), signature,
+    });
     switch (relay) {
       case 'good': return round === 1000 ? json(1000, genuine.signature) : undefined;
       case 'forged': return json(round, genuine.signature.slice(0, 95) + (genuine.signature.endsWith('9') ? '8' : '9'));
-      case 'relabelled': return json(round, genuine.signature);
-      case 'earlier': return json(1000, genuine.signature);
+      case 'borrowed': return json(round, other.signature);
+      case 'earlier': return json(other.round, other.signature);
       case 'garbage': return '<html>502 Bad Gateway</html>';
       case 'hang': return null;
       default: return undefined;
@@ -243,8 +250,8 @@ describe('the drand round', () => {
     ['a genuine round that is the value', 1000, genuine.randomness, ['good'], '随机值相符'],
     ['a genuine round that is not the value', 1000, 'ab'.repeat(32), ['good'], '随机值不符'],
     ['a forged signature', 1000, genuine.randomness, ['forged'], '签名无效'],
-    ['another round\'s signature', 1001, genuine.randomness, ['relabelled'], '签名无效'],
-    ['another round answered', 1001, genuine.randomness, ['earlier'], '轮次不对'],
+    ['another round\'s signature', 1000, genuine.randomness, ['borrowed'], '签名无效'],
+    ['another round answered', 1000, genuine.randomness, ['earlier'], '轮次不对'],
     ['a relay down before a good one', 1000, genuine.randomness, ['REFUSED', 'good'], '随机值相符'],
     ['a relay answering garbage before a good one', 1000, genuine.randomness, ['garbage', 'good'], '随机值相符'],
     ['a relay that never answers before a good one', 1000, genuine.randomness, ['hang', 'good'], '随机值相符'],
