@@ -155,7 +155,17 @@ record.addEventListener('input', () => {
 });
 
 async function openFile(file: File) {
-  hold(file.name, new Uint8Array(await file.arrayBuffer()));
+  // The last verdict goes at once: it is not this file's.
+  stop();
+  clearResult();
+  run.disabled = true;
+  try {
+    hold(file.name, new Uint8Array(await file.arrayBuffer()));
+  } catch {
+    run.disabled = false;
+    show(verdict, report, 'unreadable', '无法打开', `打不开文件“${file.name}”。`);
+    return;
+  }
   verifyNow();
 }
 fileInput.addEventListener('change', () => {
