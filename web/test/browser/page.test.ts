@@ -178,7 +178,9 @@ describe('a record', () => {
   });
 
   test('a long one shows its progress, is cancelled, then verified to the end', async () => {
-    const text = makeRecord(100_000, 'progress', 'value');
+    // 10^6 winners: a second or more even on a fast machine, so the bar is
+    // sure to show (10^5 may be done before it would).
+    const text = makeRecord(1_000_000, 'progress', 'value');
     const page = await open();
     await paste(page, text);
     await page.click('#run');
