@@ -3,7 +3,7 @@
 // local stand-in for the relays, from a recorded real round).
 // Usage: node web/tools/page-screenshots.mjs OUTPUT_DIR (after node build.mjs)
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -12,6 +12,7 @@ import puppeteer from 'puppeteer-core';
 
 const web = join(dirname(fileURLToPath(import.meta.url)), '..');
 const out = resolve(process.argv[2] ?? join(web, '../docs/images'));
+mkdirSync(out, { recursive: true });
 const pageUrl = pathToFileURL(join(web, 'dist/floordraw-verify.html')).href;
 const round = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8')).rounds
   .find((r) => r.round === 1000);

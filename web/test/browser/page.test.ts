@@ -174,6 +174,15 @@ describe('a record', () => {
     await page.click('#clear');
     await page.click('#run');
     assert.deepEqual(await finished(page), expected(new Uint8Array()));
+    // Dropped on the page: its bytes, not a text decoded from them.
+    const gbk = readFileSync(join(vectors, 'unreadable_gbk.txt'));
+    await page.evaluate((bytes) => {
+      const files = new DataTransfer();
+      files.items.add(new File([new Uint8Array(bytes)], 'dropped.txt'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, [...gbk]);
+    assert.deepEqual(await finished(page), expected(gbk));
+    assert.equal(await page.$eval('#file-status', (e) => e.textContent!), `正在验证文件“dropped.txt”（${gbk.length} 字节）`);
     await page.close();
   });
 
