@@ -80,6 +80,33 @@ try {
       : `  node dist/oracle.mjs:    ${ms(node)}  page / node ${(inPage / node).toFixed(2)}`);
     console.log(`  python3 verify_draw.py:  ${ms(python)}  page / python ${(inPage / python).toFixed(2)}`);
   }
+  // The beacon's check, a BLS pairing, from a click on 核对 (pasted JSON) to
+  // its verdict: in a worker, so it never holds the page up.
+  const round = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8')).rounds
+    .find((r) => r.round === 1000);
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(html).href, { waitUntil: 'load' });
+  await page.$eval('#record', (area, t) => { area.value = t; }, execFileSync('python3', [
+    join(web, 'test/browser/make_record.py'), '1', '500', '3', 'drand quicknet 第 1000 轮的 randomness', round.randomness],
+  { encoding: 'utf8' }));
+  await page.click('#run');
+  await page.waitForFunction(() => !document.getElementById('beacon').hidden);
+  await page.$eval('#beacon-json', (area, t) => { area.value = t; }, JSON.stringify(round));
+  const checks = [];
+  for (let i = 0; i < RUNS; i++) {
+    checks.push(await page.evaluate(() => new Promise((resolve) => {
+      const heading = document.getElementById('beacon-verdict');
+      const start = performance.now();
+      const seen = new MutationObserver(() => {
+        if (!heading.classList.contains('ok') && !heading.classList.contains('bad')) return;
+        seen.disconnect();
+        resolve(performance.now() - start);
+      });
+      seen.observe(heading, { attributes: true, childList: true });
+      document.getElementById('beacon-check').click();
+    })));
+  }
+  console.log(`drand round check (pasted JSON, worker started each time): ${ms(median(checks))}, median of ${RUNS}`);
 } finally {
   await browser.close();
   rmSync(work, { recursive: true, force: true });

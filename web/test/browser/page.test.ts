@@ -285,6 +285,19 @@ describe('the drand round', () => {
     });
   }
 
+  test('only http and https relays are taken from the address', async () => {
+    for (const [given, first] of [
+      ['javascript:alert(1),file:///etc/passwd,ftp://x', 'https://api.drand.sh/'],
+      [`ftp://x,${base}/good`, `${base}/good/`],
+      ['', 'https://api.drand.sh/'],
+    ]) {
+      const page = await open(PHONE, `?relays=${encodeURIComponent(given)}`);
+      await pasteAndVerify(page, makeRecord(3, source, genuine.randomness));
+      assert.equal(await page.$eval('#beacon-url', (e) => e.textContent), `${first}${CHAIN}/public/1000`, given);
+      await page.close();
+    }
+  });
+
   test('pasted JSON offline, and no beacon part for a record of another source', async () => {
     const page = await open(PHONE, `?relays=${encodeURIComponent(refused)}`);
     await pasteAndVerify(page, makeRecord(3, source, genuine.randomness));
