@@ -1,6 +1,6 @@
 // The v1 derivation of docs/public-draw.md: the announcement's text, its
 // fingerprint, the seed, the random words and the floors they choose.
-import { sha256 } from '@noble/hashes/sha2';
+import { SHA256, sha256 } from '@noble/hashes/sha2';
 
 export const HEADER = 'floordraw-draw-v1';
 
@@ -158,6 +158,56 @@ class Drawn {
   }
 }
 
+// The blocks of the random words: SHA-256(seed ‖ i as 8 bytes big-endian),
+// a 40-byte message, one padded block of the compression. noble's own
+// compression, run on one block kept padded: a draw of a million floors
+// would otherwise make a hasher for each of its quarter million blocks.
+class Blocks extends SHA256 {
+  // The block's eight words, big-endian: four 64-bit words as hi, lo pairs.
+  readonly words = new Uint32Array(8);
+  private readonly iv: number[];
+  private readonly padded = new Uint8Array(64);
+  private readonly message = new DataView(this.padded.buffer);
+  private readonly direct: boolean;
+
+  constructor(seed: Uint8Array) {
+    super();
+    this.iv = [this.A, this.B, this.C, this.D, this.E, this.F, this.G, this.H];
+    this.padded.set(seed);
+    this.padded[40] = 0x80;
+    this.message.setUint16(62, 40 * 8);
+    // Should noble's insides ever change, the plain call still gives the words.
+    this.direct = true;
+    this.block(0);
+    const again = sha256(this.padded.subarray(0, 40));
+    const view = new DataView(again.buffer, again.byteOffset, 32);
+    this.direct = this.words.every((w, i) => w === view.getUint32(4 * i));
+  }
+
+  block(i: number): void {
+    const words = this.words;
+    this.message.setUint32(32, Math.floor(i / TWO_32));
+    this.message.setUint32(36, i >>> 0);
+    if (!this.direct) {
+      const d = sha256(this.padded.subarray(0, 40));
+      const view = new DataView(d.buffer, d.byteOffset, 32);
+      for (let j = 0; j < 8; j++) words[j] = view.getUint32(4 * j);
+      return;
+    }
+    const iv = this.iv;
+    this.set(iv[0], iv[1], iv[2], iv[3], iv[4], iv[5], iv[6], iv[7]);
+    this.process(this.message, 0);
+    words[0] = this.A;
+    words[1] = this.B;
+    words[2] = this.C;
+    words[3] = this.D;
+    words[4] = this.E;
+    words[5] = this.F;
+    words[6] = this.G;
+    words[7] = this.H;
+  }
+}
+
 // Blocks hashed between two calls of a draw's `step`.
 const STEP_BLOCKS = 256;
 
@@ -177,24 +227,13 @@ export function draw(
   const bounded = new Bounded(n);
   const eligible = new Eligible(first, runs);
   const drawn = new Drawn(n, wanted);
-  const message = new Uint8Array(40);
-  message.set(seed);
+  const blocks = new Blocks(seed);
+  const words = blocks.words;
   let got = 0;
   for (let block = 0; got < wanted; block++) {
-    message[32] = 0;
-    message[33] = 0;
-    const high = Math.floor(block / TWO_32);
-    message[34] = high >>> 8;
-    message[35] = high;
-    message[36] = block >>> 24;
-    message[37] = block >>> 16;
-    message[38] = block >>> 8;
-    message[39] = block;
-    const d = sha256(message);
-    for (let j = 0; j < 32 && got < wanted; j += 8) {
-      const hi = ((d[j] << 24) | (d[j + 1] << 16) | (d[j + 2] << 8) | d[j + 3]) >>> 0;
-      const lo = ((d[j + 4] << 24) | (d[j + 5] << 16) | (d[j + 6] << 8) | d[j + 7]) >>> 0;
-      const index = bounded.rank(hi, lo);
+    blocks.block(block);
+    for (let j = 0; j < 8 && got < wanted; j += 2) {
+      const index = bounded.rank(words[j], words[j + 1]);
       if (index >= 0 && drawn.add(index)) out[got++] = eligible.floor(index);
     }
     if (step && block % STEP_BLOCKS === STEP_BLOCKS - 1) step(got);
