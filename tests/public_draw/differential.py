@@ -14,9 +14,9 @@ line of JSON; verify_draw.outcome() reads each here. Verdict, code, line and the
 differences must be the same, for every oracle given (a command line, split as a shell
 would). Without --oracle and --reports the other side is this script's --serve,
 verify_draw in a process of its own, which checks the harness and the protocol only.
---reports runs two oracles with --report on the same batch, each answering a record
-with {"report": "..."}, the Chinese report of its windows, and holds them to the same
-text.
+--reports runs two oracles with --report on the same batch and the records of
+cases.tsv, each answering a record with {"report": "..."}, the Chinese report of its
+windows, and holds them to the same text.
 """
 import argparse
 import json
@@ -344,17 +344,22 @@ def main():
               f"{time.monotonic() - start:.1f} s")
         failed |= bool(disagreements or status)
     if args.reports:
-        (a, a_status), (b, b_status) = (ask(shlex.split(c) + ["--report"], batch)
+        # The table's records too: long lists shortened, every kind of difference.
+        table = [p.read_bytes() for p in sorted((HERE.parents[1] / "tests" / "data" /
+                                                 "public_draw").glob("*.txt"))]
+        reported = batch + table
+        (a, a_status), (b, b_status) = (ask(shlex.split(c) + ["--report"], reported)
                                         for c in args.reports)
         differences = 0
-        for i, data in enumerate(batch):
+        for i, data in enumerate(reported):
             if a[i] != b[i]:
                 differences += 1
                 if differences <= 5:
                     print(f"case {i} (seed {args.seed}): the record {shown_record(data)}\n"
                           f"  {args.reports[0]}: {json.dumps(a[i], ensure_ascii=False)}\n"
                           f"  {args.reports[1]}: {json.dumps(b[i], ensure_ascii=False)}")
-        print(f"reports: {args.cases} cases (seed {args.seed}): {differences} differences; "
+        print(f"reports: {args.cases} cases (seed {args.seed}) and {len(table)} records of "
+              f"cases.tsv: {differences} differences; "
               f"{time.monotonic() - start:.1f} s")
         failed |= bool(differences or a_status or b_status)
     return 1 if failed else 0
