@@ -291,6 +291,7 @@ class Reader {
   private replacements: Int32Array = new Int32Array(0);
   private claimedFingerprint = '';
   private headerLine = 0;
+  private start = 0; // past a byte order mark
 
   constructor(
     private readonly b: Uint8Array,
@@ -310,7 +311,6 @@ class Reader {
   }
 
   // Step 1: the size, UTF-8, a byte order mark (taken off by starting past it).
-  private start = 0;
   private bytes(): void {
     const b = this.b;
     if (b.length > LIMIT) throw new Stop('too-large');
