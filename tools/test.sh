@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a formatting check;
+# the verification page (its logic under Node, the page in headless chromium);
 # the core, the Linux app (offscreen, and under Xvfb), its packaging and the
 # README's commands in a normal build; the core and the Linux app again under
 # AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer;
@@ -36,6 +37,10 @@ bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev libssl-dev clang l
 
 echo "== format"
 bash tools/check-format.sh
+
+# First, so that the normal build's tests find the page's verifier too.
+echo "== verification page"
+bash tools/web-test.sh
 
 echo "== normal build"
 cmake --preset dev

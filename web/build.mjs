@@ -1,7 +1,8 @@
 // Builds the page into one self-contained file, dist/floordraw-verify.html
 // (its script, the worker's script and its style inlined: no request at
 // load), and the Node programs the tests run: dist/oracle.mjs,
-// dist/test/*.test.mjs and the browser's dist/test/browser/*.test.mjs.
+// dist/test/*.test.mjs and the browser's dist/test/browser/*.test.mjs; and the
+// benchmarks, dist/bench/*.mjs.
 import * as esbuild from 'esbuild';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -47,9 +48,13 @@ async function node(entry, out, options = {}) {
 
 await page();
 if (existsSync(join(here, 'tools/oracle.ts'))) await node('tools/oracle.ts', 'oracle.mjs');
-for (const name of readdirSync(join(here, 'test'), { withFileTypes: true })) {
-  if (name.isFile() && name.name.endsWith('.test.ts'))
-    await node(join('test', name.name), join('test', name.name.replace(/\.ts$/, '.mjs')));
+for (const [folder, suffix] of [['test', '.test.ts'], ['bench', '.ts']]) {
+  if (!existsSync(join(here, folder))) continue;
+  mkdirSync(join(dist, folder), { recursive: true });
+  for (const name of readdirSync(join(here, folder), { withFileTypes: true })) {
+    if (name.isFile() && name.name.endsWith(suffix))
+      await node(join(folder, name.name), join(folder, name.name.replace(/\.ts$/, '.mjs')));
+  }
 }
 // The browser's tests drive chromium through puppeteer, left to Node to load.
 for (const name of readdirSync(join(here, 'test/browser'), { withFileTypes: true })) {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Holds tools/verify_draw.py and another verifier to the same outcome on mangled records.
 
-Usage: differential.py [--seed N] [--cases N] [--oracle PROGRAM]
+Usage: differential.py [--seed N] [--cases N] [--oracle COMMAND]... [--reports COMMAND COMMAND]
        differential.py --serve
 
 Valid records of varied parameters are drawn by verify_draw's own derivation, then
@@ -11,12 +11,17 @@ huge numbers, lines repeated or dropped, case, byte order marks, bytes that are 
 UTF-8, text around the record). All of them go in one batch to the oracle, which reads
 each as its length in ASCII decimal, a line end and the bytes, and answers each with a
 line of JSON; verify_draw.outcome() reads each here. Verdict, code, line and the
-differences must be the same. Without --oracle the other side is this script's --serve,
+differences must be the same, for every oracle given (a command line, split as a shell
+would). Without --oracle and --reports the other side is this script's --serve,
 verify_draw in a process of its own, which checks the harness and the protocol only.
+--reports runs two oracles with --report on the same batch and the records of
+cases.tsv, each answering a record with {"report": "..."}, the Chinese report of its
+windows, and holds them to the same text.
 """
 import argparse
 import json
 import random
+import shlex
 import sys
 import time
 import pathlib
@@ -285,11 +290,29 @@ def serve():
     write.flush()
 
 
+def shown_record(data):
+    return repr(data) if len(data) < 3000 else (
+        f"{data[:1500]!r} … {data[-1000:]!r} ({len(data)} bytes)")
+
+
+def ask(command, batch):
+    """Each record's answer from an oracle, parsed; a note in place of those it gave none."""
+    done = subprocess.run(command, input=b"".join(b"%d\n%s" % (len(d), d) for d in batch),
+                          capture_output=True, timeout=3600)
+    # Lines end at "\n" alone: a report may hold U+2028 or U+0085, which splitlines() takes.
+    answers = [json.loads(line) for line in done.stdout.split(b"\n")[:-1]]
+    missing = {"no answer, exit status": done.returncode, "stderr": done.stderr.decode()[-500:]}
+    return answers + [missing] * (len(batch) - len(answers)), done.returncode
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--cases", type=int, default=20000)
-    parser.add_argument("--oracle", help="the C++ oracle; default: this script's --serve")
+    parser.add_argument("--oracle", action="append", default=[],
+                        help="an oracle's command line, repeatable; default: this script's --serve")
+    parser.add_argument("--reports", nargs=2, metavar="COMMAND",
+                        help="two oracles whose --report answers must be the same")
     parser.add_argument("--serve", action="store_true")
     args = parser.parse_args()
     if args.serve:
@@ -298,28 +321,48 @@ def main():
     rng = random.Random(args.seed)
     records = [base(rng) for _ in range(300)]
     batch = [mangled(rng, records) for _ in range(args.cases)]
-    oracle = [args.oracle] if args.oracle else [sys.executable, __file__, "--serve"]
-    done = subprocess.run(oracle, input=b"".join(b"%d\n%s" % (len(d), d) for d in batch),
-                          capture_output=True, timeout=3600)
-    answers = done.stdout.decode().splitlines()
-    tally, disagreements = [0, 0, 0], 0
-    for i, data in enumerate(batch):
-        ours = v.outcome(data)
-        theirs = json.loads(answers[i]) if i < len(answers) else {
-            "no answer, exit status": done.returncode, "stderr": done.stderr.decode()[-500:]}
-        tally[ours["verdict"]] += 1
-        if ours != theirs:
-            disagreements += 1
-            if disagreements <= 5:
-                shown = repr(data) if len(data) < 3000 else (
-                    f"{data[:1500]!r} … {data[-1000:]!r} ({len(data)} bytes)")
-                print(f"case {i} (seed {args.seed}): the record {shown}\n"
-                      f"  oracle:        {json.dumps(theirs, ensure_ascii=False)}\n"
-                      f"  verify_draw.py: {json.dumps(ours, ensure_ascii=False)}")
-    print(f"{args.cases} cases (seed {args.seed}): {tally[0]} verified, {tally[1]} differ, "
-          f"{tally[2]} unreadable; {disagreements} disagreements; "
-          f"{time.monotonic() - start:.1f} s")
-    return 1 if disagreements or done.returncode else 0
+    oracles = [shlex.split(o) for o in args.oracle]
+    if not oracles and not args.reports:
+        oracles = [[sys.executable, __file__, "--serve"]]
+    ours = [v.outcome(data) for data in batch]
+    tally = [0, 0, 0]
+    for o in ours:
+        tally[o["verdict"]] += 1
+    failed = False
+    for oracle in oracles:
+        theirs, status = ask(oracle, batch)
+        disagreements = 0
+        for i, data in enumerate(batch):
+            if ours[i] != theirs[i]:
+                disagreements += 1
+                if disagreements <= 5:
+                    print(f"case {i} (seed {args.seed}): the record {shown_record(data)}\n"
+                          f"  oracle:        {json.dumps(theirs[i], ensure_ascii=False)}\n"
+                          f"  verify_draw.py: {json.dumps(ours[i], ensure_ascii=False)}")
+        print(f"{shlex.join(oracle)}: {args.cases} cases (seed {args.seed}): {tally[0]} verified, "
+              f"{tally[1]} differ, {tally[2]} unreadable; {disagreements} disagreements; "
+              f"{time.monotonic() - start:.1f} s")
+        failed |= bool(disagreements or status)
+    if args.reports:
+        # The table's records too: long lists shortened, every kind of difference.
+        table = [p.read_bytes() for p in sorted((HERE.parents[1] / "tests" / "data" /
+                                                 "public_draw").glob("*.txt"))]
+        reported = batch + table
+        (a, a_status), (b, b_status) = (ask(shlex.split(c) + ["--report"], reported)
+                                        for c in args.reports)
+        differences = 0
+        for i, data in enumerate(reported):
+            if a[i] != b[i]:
+                differences += 1
+                if differences <= 5:
+                    print(f"case {i} (seed {args.seed}): the record {shown_record(data)}\n"
+                          f"  {args.reports[0]}: {json.dumps(a[i], ensure_ascii=False)}\n"
+                          f"  {args.reports[1]}: {json.dumps(b[i], ensure_ascii=False)}")
+        print(f"reports: {args.cases} cases (seed {args.seed}) and {len(table)} records of "
+              f"cases.tsv: {differences} differences; "
+              f"{time.monotonic() - start:.1f} s")
+        failed |= bool(differences or a_status or b_status)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // The program's record reader for the differential fuzzer: records on
 // standard input, each its byte length in decimal, "\n", then its bytes; for
 // each, one line of JSON with what the reader made of it, lists in full.
+// With --report, each line is {"report": "..."}: what the windows say of it.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +11,8 @@
 #include "core/json.h"
 #include "core/public_draw.h"
 #include "core/public_record.h"
+#include "core/public_texts.h"
+#include "core/utf.h"
 #include "platform/sha256.h"
 
 namespace {
@@ -42,7 +45,12 @@ std::string Json(const RecordOutcome& outcome) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool report = argc == 2 && std::string_view(argv[1]) == "--report";
+  if (argc > 1 && !report) {
+    std::cerr << "usage: floordraw_record_oracle [--report]\n";
+    return 2;
+  }
   std::ios::sync_with_stdio(false);
   std::string length;
   while (std::getline(std::cin, length)) {
@@ -58,7 +66,11 @@ int main() {
       return 2;
     }
     const auto outcome = VerifyRecord(record, &platform::Sha256);
-    std::cout << Json(*outcome) << '\n';
+    if (report) {
+      std::cout << "{\"report\":" << JsonString(ToUtf8(VerificationReport(*outcome))) << "}\n";
+    } else {
+      std::cout << Json(*outcome) << '\n';
+    }
   }
   std::cout.flush();
   return std::cout ? 0 : 2;

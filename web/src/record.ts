@@ -1,0 +1,610 @@
+// A public draw's record read by the grammar in docs/public-draw.md, step by
+// step in its order, and checked by recomputing it. Works on the bytes: a
+// record may hold lines of a hundred megabytes, decoded only where a value's
+// text is needed.
+import { HEADER, Runs, announcementText, draw, exclusionText, fingerprint, runText, seedOf } from './derive';
+
+export type Key = 'fingerprint' | 'winners' | 'replacements';
+export type FieldKey =
+  | 'first'
+  | 'last'
+  | 'count'
+  | 'exclude'
+  | 'source'
+  | 'value'
+  | 'winners'
+  | 'replacements'
+  | 'fingerprint';
+export const KEYS: readonly FieldKey[] = [
+  'first',
+  'last',
+  'count',
+  'exclude',
+  'source',
+  'value',
+  'winners',
+  'replacements',
+  'fingerprint',
+];
+export type Code =
+  | 'too-large'
+  | 'not-utf8'
+  | 'no-header'
+  | 'two-headers'
+  | 'ends-early'
+  | 'expected-key'
+  | 'bad-number'
+  | 'empty-item'
+  | 'count-below-one'
+  | 'exclude-not-canonical'
+  | 'empty-source'
+  | 'empty-value'
+  | 'bad-fingerprint'
+  | 'first-above-last'
+  | 'exclude-outside'
+  | 'count-above-eligible'
+  | 'replacements-above-eligible';
+
+// Larger records are refused unread: 256 MiB.
+export const LIMIT = 268435456;
+
+export interface Difference {
+  key: Key;
+  // fingerprint: as written, trimmed; and recomputed, lower case. Lists:
+  // the floors; recomputed null for winners not drawn.
+  claimed: string | number[];
+  recomputed: string | number[] | null;
+}
+
+export interface Outcome {
+  verdict: 0 | 1 | 2; // verified, fields differ, unreadable
+  code: Code | null; // verdict 2
+  line: number | null; // verdict 2: 1-based, null for codes without one
+  differences: Difference[]; // verdict 1: fingerprint, winners, replacements
+  source: string | null; // normalized, verdict 0 and 1
+  value: string | null;
+  // Verdict 2: the key of the line at fault, or the key expected
+  // (expected-key, ends-early).
+  field: FieldKey | null;
+  // bad-number, exclude-outside: the item as written, cut for showing.
+  item: string | null;
+  // exclude-not-canonical: the exclusions as the announcement writes them.
+  canonical: string | null;
+  // count- and replacements-above-eligible: the eligible floors.
+  eligible: number | null;
+  // Verdict 1: the record's count, which winners not drawn are shown with.
+  count: number | null;
+}
+
+export type Progress = (done: number, total: number) => void;
+
+// Characters of a record's text shown in a message.
+const SHOWN_CHARS = 40;
+// Bytes, lines or items between two looks at the clock.
+const BYTES_STEP = 1 << 20;
+const ITEMS_STEP = 4096;
+// Milliseconds between two reports of progress.
+const REPORT_EVERY = 25;
+
+class Stop {
+  constructor(
+    readonly code: Code,
+    readonly line: number | null = null,
+    readonly field: FieldKey | null = null,
+    readonly more: { item?: string; canonical?: string; eligible?: number } = {},
+  ) {}
+}
+
+// Reports progress, never going back, at most every REPORT_EVERY ms. The work
+// is counted as four passes over the record: UTF-8, the header, the fields
+// and the draw.
+class Watch {
+  private last = Date.now();
+  private done = 0;
+  constructor(
+    private readonly progress: Progress | undefined,
+    readonly total: number,
+  ) {}
+
+  at(done: number): void {
+    if (!this.progress) return;
+    const now = Date.now();
+    if (now - this.last < REPORT_EVERY) return;
+    this.last = now;
+    this.report(done);
+  }
+
+  report(done: number): void {
+    if (!this.progress) return;
+    this.done = Math.min(this.total, Math.max(this.done, done));
+    this.progress(this.done, this.total);
+  }
+}
+
+// The index of the first byte that is not well-formed UTF-8, or −1.
+function utf8Error(b: Uint8Array, watch: Watch): number {
+  const n = b.length;
+  let next = BYTES_STEP;
+  let i = 0;
+  while (i < n) {
+    if (i >= next) {
+      watch.at(i);
+      next = i + BYTES_STEP;
+    }
+    const c = b[i];
+    if (c < 0x80) {
+      i++;
+    } else if (c >= 0xc2 && c <= 0xdf) {
+      if (i + 1 >= n || (b[i + 1] & 0xc0) !== 0x80) return i;
+      i += 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      // No overlong forms (E0 80–9F) and no surrogates (ED A0–BF).
+      const c1 = b[i + 1];
+      if (i + 2 >= n || c1 < (c === 0xe0 ? 0xa0 : 0x80) || c1 > (c === 0xed ? 0x9f : 0xbf)) return i;
+      if ((b[i + 2] & 0xc0) !== 0x80) return i;
+      i += 3;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      // No overlong forms (F0 80–8F) and nothing past U+10FFFF (F4 90–BF).
+      const c1 = b[i + 1];
+      if (i + 3 >= n || c1 < (c === 0xf0 ? 0x90 : 0x80) || c1 > (c === 0xf4 ? 0x8f : 0xbf)) return i;
+      if ((b[i + 2] & 0xc0) !== 0x80 || (b[i + 3] & 0xc0) !== 0x80) return i;
+      i += 4;
+    } else {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// Bytes of the blank that starts at i, or 0: the doc's twenty, in UTF-8.
+function blankAt(b: Uint8Array, i: number, end: number): number {
+  const c = b[i];
+  if (c === 0x20 || c === 0x09 || c === 0x0b || c === 0x0c) return 1;
+  if (c === 0xc2) return i + 1 < end && b[i + 1] === 0xa0 ? 2 : 0;
+  if (c < 0xe1 || c > 0xe3 || i + 2 >= end) return 0;
+  const c1 = b[i + 1];
+  const c2 = b[i + 2];
+  if (c === 0xe1) return c1 === 0x9a && c2 === 0x80 ? 3 : 0; // U+1680
+  if (c === 0xe3) return c1 === 0x80 && c2 === 0x80 ? 3 : 0; // U+3000
+  if (c1 === 0x80) return c2 <= 0x8a || c2 === 0xaf ? 3 : 0; // U+2000–200A, U+202F
+  return c1 === 0x81 && c2 === 0x9f ? 3 : 0; // U+205F
+}
+
+// Bytes of the blank that ends just before i, or 0. The text is UTF-8, so
+// a lead byte three back starts the character that ends here.
+function blankBefore(b: Uint8Array, i: number, start: number): number {
+  const c = b[i - 1];
+  if (c === 0x20 || c === 0x09 || c === 0x0b || c === 0x0c) return 1;
+  if (c === 0xa0) return i - 2 >= start && b[i - 2] === 0xc2 ? 2 : 0;
+  if (i - 3 < start) return 0;
+  return blankAt(b, i - 3, i) === 3 ? 3 : 0;
+}
+
+// The doc's blanks, for text already decoded.
+const BLANK_RUN = /[\t\v\f \u00a0\u1680\u2000-\u200a\u202f\u205f\u3000]+/g;
+const BLANK_ENDS = /^[\t\v\f \u00a0\u1680\u2000-\u200a\u202f\u205f\u3000]+|[\t\v\f \u00a0\u1680\u2000-\u200a\u202f\u205f\u3000]+$/g;
+
+// 规整: blanks trimmed, each run of them inside made one ASCII space.
+export function normalized(text: string): string {
+  return text.replace(BLANK_ENDS, '').replace(BLANK_RUN, ' ');
+}
+
+// Keeps a leading U+FEFF of a value: only the record's own is taken off.
+const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+
+// At most SHOWN_CHARS characters, "…" where cut.
+export function cut(text: string): string {
+  // The first SHOWN_CHARS + 1 characters lie within two UTF-16 units each.
+  const chars = Array.from(text.slice(0, 2 * (SHOWN_CHARS + 1)));
+  return chars.length > SHOWN_CHARS ? chars.slice(0, SHOWN_CHARS).join('') + '…' : text;
+}
+
+// b[s, e) cut for showing; the first SHOWN_CHARS + 1 characters lie within
+// four bytes each.
+function shown(b: Uint8Array, s: number, e: number): string {
+  return cut(decoder.decode(b.subarray(s, Math.min(e, s + 4 * (SHOWN_CHARS + 1)))));
+}
+
+// -?(0|[1-9][0-9]*), not -0, within 32 bits; NaN otherwise.
+function numberAt(b: Uint8Array, s: number, e: number): number {
+  const negative = s < e && b[s] === 0x2d;
+  if (negative) s++;
+  const digits = e - s;
+  if (digits === 0 || digits > 10 || (b[s] === 0x30 && (digits > 1 || negative))) return NaN;
+  let value = 0;
+  for (let i = s; i < e; i++) {
+    const d = b[i] - 0x30;
+    if (d < 0 || d > 9) return NaN;
+    value = value * 10 + d;
+  }
+  if (negative) value = -value;
+  return value < -2147483648 || value > 2147483647 ? NaN : value;
+}
+
+// The lines from `pos` on, each ended by CR LF, LF or CR, or the text's end.
+class Lines {
+  number: number;
+  start = 0; // the last line's bytes, trimmed
+  end = 0;
+  private steps = 0;
+
+  constructor(
+    private readonly b: Uint8Array,
+    public pos: number,
+    before: number,
+    private readonly watch: Watch,
+    private readonly base: number,
+  ) {
+    this.number = before;
+  }
+
+  next(): boolean {
+    const b = this.b;
+    const size = b.length;
+    let i = this.pos;
+    if (i >= size) return false;
+    const from = i;
+    let c = 0;
+    for (;;) {
+      const stop = Math.min(size, i + BYTES_STEP);
+      while (i < stop && (c = b[i]) !== 0x0a && c !== 0x0d) i++;
+      if (i < stop || i === size) break;
+      this.watch.at(this.base + i);
+    }
+    this.pos = i < size ? i + (c === 0x0d && i + 1 < size && b[i + 1] === 0x0a ? 2 : 1) : size;
+    let s = from;
+    let e = i;
+    for (let k: number; s < e && (k = blankAt(b, s, e)) !== 0; ) s += k;
+    for (let k: number; e > s && (k = blankBefore(b, e, s)) !== 0; ) e -= k;
+    this.start = s;
+    this.end = e;
+    this.number++;
+    if (++this.steps === ITEMS_STEP) {
+      this.steps = 0;
+      this.watch.at(this.base + this.pos);
+    }
+    return true;
+  }
+}
+
+const HEADER_BYTES = new TextEncoder().encode(HEADER);
+
+function isHeader(b: Uint8Array, s: number, e: number): boolean {
+  if (e - s !== HEADER_BYTES.length) return false;
+  for (let i = 0; i < HEADER_BYTES.length; i++) if (b[s + i] !== HEADER_BYTES[i]) return false;
+  return true;
+}
+
+function isHex(c: number): boolean {
+  return (c >= 0x30 && c <= 0x39) || (c >= 0x61 && c <= 0x66) || (c >= 0x41 && c <= 0x46);
+}
+
+class Reader {
+  private readonly lineOf = new Array<number>(KEYS.length).fill(0);
+  private first = 0;
+  private last = 0;
+  private count = 0;
+  private runs: Runs = { lows: new Int32Array(0), highs: new Int32Array(0), length: 0 };
+  private source = '';
+  private value = '';
+  private winners: Int32Array = new Int32Array(0);
+  private replacements: Int32Array = new Int32Array(0);
+  private claimedFingerprint = '';
+  private headerLine = 0;
+  private start = 0; // past a byte order mark
+
+  constructor(
+    private readonly b: Uint8Array,
+    private readonly watch: Watch,
+  ) {}
+
+  read(): Outcome {
+    this.bytes();
+    const at = this.header();
+    this.fields(at);
+    const eligible = this.senseChecks();
+    return this.compare(eligible);
+  }
+
+  private fail(code: Code, field: FieldKey, more: Stop['more'] = {}): never {
+    throw new Stop(code, this.lineOf[KEYS.indexOf(field)], field, more);
+  }
+
+  // Step 1: the size, UTF-8, a byte order mark (taken off by starting past it).
+  private bytes(): void {
+    const b = this.b;
+    if (b.length > LIMIT) throw new Stop('too-large');
+    if (utf8Error(b, this.watch) >= 0) throw new Stop('not-utf8');
+    if (b.length >= 3 && b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf) this.start = 3;
+  }
+
+  // Steps 2 and 3: the one header line in the whole text. Returns where the
+  // lines after it start.
+  private header(): number {
+    const lines = new Lines(this.b, this.start, 0, this.watch, this.b.length);
+    let after = -1;
+    while (lines.next()) {
+      if (!isHeader(this.b, lines.start, lines.end)) continue;
+      if (after >= 0) throw new Stop('two-headers', lines.number);
+      after = lines.pos;
+      this.headerLine = lines.number;
+    }
+    if (after < 0) throw new Stop('no-header');
+    return after;
+  }
+
+  // Steps 4 and 5: the nine lines in order, each value checked as it is read.
+  private fields(at: number): void {
+    const b = this.b;
+    const lines = new Lines(b, at, this.headerLine, this.watch, 2 * b.length);
+    for (let k = 0; k < KEYS.length; k++) {
+      const key = KEYS[k];
+      do {
+        if (!lines.next()) throw new Stop('ends-early', null, key);
+      } while (lines.start === lines.end);
+      this.lineOf[k] = lines.number;
+      let s = lines.start;
+      const e = lines.end;
+      let named = e - s > key.length && b[s + key.length] === 0x3a;
+      for (let i = 0; named && i < key.length; i++) named = b[s + i] === key.charCodeAt(i);
+      if (!named) this.fail('expected-key', key);
+      s += key.length + 1;
+      for (let n: number; s < e && (n = blankAt(b, s, e)) !== 0; ) s += n;
+      this.valueOf(key, s, e);
+    }
+  }
+
+  private valueOf(key: FieldKey, s: number, e: number): void {
+    switch (key) {
+      case 'first':
+        this.first = this.number(key, s, e);
+        break;
+      case 'last':
+        this.last = this.number(key, s, e);
+        break;
+      case 'count':
+        this.count = this.number(key, s, e);
+        if (this.count < 1) this.fail('count-below-one', key);
+        break;
+      case 'exclude':
+        this.exclusions(s, e);
+        break;
+      case 'source':
+        this.source = normalized(decoder.decode(this.b.subarray(s, e)));
+        if (this.source === '') this.fail('empty-source', key);
+        break;
+      case 'value':
+        this.value = normalized(decoder.decode(this.b.subarray(s, e)));
+        if (this.value === '') this.fail('empty-value', key);
+        break;
+      case 'winners':
+        this.winners = this.list(key, s, e);
+        break;
+      case 'replacements':
+        this.replacements = this.list(key, s, e);
+        break;
+      case 'fingerprint':
+        if (e - s !== 64) this.fail('bad-fingerprint', key);
+        for (let i = s; i < e; i++) if (!isHex(this.b[i])) this.fail('bad-fingerprint', key);
+        this.claimedFingerprint = decoder.decode(this.b.subarray(s, e));
+        break;
+    }
+  }
+
+  private number(key: FieldKey, s: number, e: number): number {
+    const n = numberAt(this.b, s, e);
+    if (Number.isNaN(n)) this.fail('bad-number', key, { item: shown(this.b, s, e) });
+    return n;
+  }
+
+  // At most the items a value can hold: each takes a byte and a comma.
+  private static room(b: Uint8Array, s: number, e: number): number {
+    if (s === e) return 0;
+    let commas = 0;
+    for (let i = s; i < e; i++) if (b[i] === 0x2c) commas++;
+    return Math.min(commas + 1, Math.ceil((e - s) / 2) + 1);
+  }
+
+  // Calls `take` on each item of a list, trimmed, left to right; an empty
+  // value is no items.
+  private items(key: FieldKey, s: number, e: number, take: (s: number, e: number) => void): void {
+    if (s === e) return;
+    const b = this.b;
+    let steps = 0;
+    for (let at = s; ; ) {
+      let comma = at;
+      for (;;) {
+        const stop = Math.min(e, comma + BYTES_STEP);
+        while (comma < stop && b[comma] !== 0x2c) comma++;
+        if (comma < stop || comma === e) break;
+        this.watch.at(2 * b.length + comma);
+      }
+      let is = at;
+      let ie = comma;
+      for (let k: number; is < ie && (k = blankAt(b, is, ie)) !== 0; ) is += k;
+      for (let k: number; ie > is && (k = blankBefore(b, ie, is)) !== 0; ) ie -= k;
+      if (is === ie) this.fail('empty-item', key);
+      take(is, ie);
+      if (++steps === ITEMS_STEP) {
+        steps = 0;
+        this.watch.at(2 * b.length + comma);
+      }
+      if (comma === e) return;
+      at = comma + 1;
+    }
+  }
+
+  private list(key: FieldKey, s: number, e: number): Int32Array {
+    const floors = new Int32Array(Reader.room(this.b, s, e));
+    let n = 0;
+    this.items(key, s, e, (is, ie) => {
+      floors[n++] = this.number(key, is, ie);
+    });
+    return floors.subarray(0, n);
+  }
+
+  private exclusions(s: number, e: number): void {
+    const b = this.b;
+    const room = Reader.room(b, s, e);
+    const lows = new Int32Array(room);
+    const highs = new Int32Array(room);
+    let n = 0;
+    let canonical = true;
+    let end = -Infinity;
+    this.items('exclude', s, e, (is, ie) => {
+      let dots = is;
+      while (dots + 1 < ie && !(b[dots] === 0x2e && b[dots + 1] === 0x2e)) dots++;
+      const range = dots + 1 < ie;
+      const low = numberAt(b, is, range ? dots : ie);
+      const high = range ? numberAt(b, dots + 2, ie) : low;
+      if (Number.isNaN(low) || Number.isNaN(high)) this.fail('bad-number', 'exclude', { item: shown(b, is, ie) });
+      canonical = canonical && (!range || low < high) && low >= end + 2;
+      end = Math.max(low, high);
+      lows[n] = Math.min(low, high);
+      highs[n++] = Math.max(low, high);
+    });
+    this.runs = { lows, highs, length: n };
+    if (!canonical) this.fail('exclude-not-canonical', 'exclude', { canonical: exclusionText(merged(this.runs)) });
+  }
+
+  // Step 6. Returns the eligible floors.
+  private senseChecks(): number {
+    const { first, last, runs } = this;
+    if (first > last) this.fail('first-above-last', 'last');
+    let eligible = last - first + 1;
+    for (let i = 0; i < runs.length; i++) {
+      if (runs.lows[i] < first || runs.highs[i] > last) {
+        this.fail('exclude-outside', 'exclude', { item: runText(runs.lows[i], runs.highs[i]) });
+      }
+      eligible -= runs.highs[i] - runs.lows[i] + 1;
+    }
+    if (this.count > eligible) this.fail('count-above-eligible', 'count', { eligible });
+    if (this.count + this.replacements.length > eligible) {
+      this.fail('replacements-above-eligible', 'replacements', { eligible });
+    }
+    return eligible;
+  }
+
+  // Step 7, drawing no more floors than the record lists.
+  private compare(eligible: number): Outcome {
+    const announcement = announcementText(this.first, this.last, this.count, this.runs, this.source);
+    const differences: Difference[] = [];
+    const recomputed = fingerprint(announcement);
+    if (this.claimedFingerprint.toLowerCase() !== recomputed) {
+      differences.push({ key: 'fingerprint', claimed: this.claimedFingerprint, recomputed });
+    }
+    const count = this.count;
+    if (this.winners.length !== count) {
+      differences.push({ key: 'winners', claimed: Array.from(this.winners), recomputed: null });
+    } else {
+      const wanted = count + this.replacements.length;
+      const base = 3 * this.b.length;
+      const drawn = draw(this.first, this.runs, eligible, seedOf(announcement, this.value), wanted, (got) =>
+        this.watch.at(base + (this.b.length * got) / wanted),
+      );
+      for (const [key, claimed, again] of [
+        ['winners', this.winners, drawn.subarray(0, count)],
+        ['replacements', this.replacements, drawn.subarray(count)],
+      ] as const) {
+        if (!same(claimed, again)) differences.push({ key, claimed: Array.from(claimed), recomputed: Array.from(again) });
+      }
+    }
+    return {
+      ...blank(),
+      verdict: differences.length ? 1 : 0,
+      differences,
+      source: this.source,
+      value: this.value,
+      count,
+    };
+  }
+}
+
+function same(a: Int32Array, b: Int32Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// Runs as given (low ≤ high each), sorted and joined where they overlap or touch.
+function merged(runs: Runs): Runs {
+  const order = Array.from({ length: runs.length }, (_, i) => i).sort((i, j) => runs.lows[i] - runs.lows[j]);
+  const lows = new Int32Array(runs.length);
+  const highs = new Int32Array(runs.length);
+  let n = 0;
+  for (const i of order) {
+    const low = runs.lows[i];
+    const high = runs.highs[i];
+    if (n > 0 && low <= highs[n - 1] + 1) {
+      highs[n - 1] = Math.max(highs[n - 1], high);
+    } else {
+      lows[n] = low;
+      highs[n++] = high;
+    }
+  }
+  return { lows, highs, length: n };
+}
+
+function blank(): Outcome {
+  return {
+    verdict: 0,
+    code: null,
+    line: null,
+    differences: [],
+    source: null,
+    value: null,
+    field: null,
+    item: null,
+    canonical: null,
+    eligible: null,
+    count: null,
+  };
+}
+
+// Reads the record and recomputes what it claims. `onProgress` hears
+// (done, total) now and then, done never going back, and (total, total) at
+// the end of a record read in full.
+export function verify(bytes: Uint8Array, onProgress?: Progress): Outcome {
+  const watch = new Watch(onProgress, 4 * bytes.length);
+  try {
+    const outcome = new Reader(bytes, watch).read();
+    watch.report(watch.total);
+    return outcome;
+  } catch (error) {
+    if (!(error instanceof Stop)) throw error;
+    if (error.code !== 'too-large') watch.report(watch.total);
+    return {
+      ...blank(),
+      verdict: 2,
+      code: error.code,
+      line: error.line,
+      field: error.field,
+      item: error.more.item ?? null,
+      canonical: error.more.canonical ?? null,
+      eligible: error.more.eligible ?? null,
+    };
+  }
+}
+
+export function listText(floors: readonly number[]): string {
+  return floors.join(', ');
+}
+
+// The outcome as the differential oracle writes it: lists in full.
+export function oracleJson(o: Outcome): {
+  verdict: number;
+  code: string | null;
+  line: number | null;
+  differences: [string, string, string | null][];
+} {
+  return {
+    verdict: o.verdict,
+    code: o.code,
+    line: o.line,
+    differences: o.differences.map((d): [string, string, string | null] => [
+      d.key,
+      typeof d.claimed === 'string' ? d.claimed : listText(d.claimed),
+      d.recomputed === null ? null : typeof d.recomputed === 'string' ? d.recomputed : listText(d.recomputed),
+    ]),
+  };
+}
