@@ -51,21 +51,32 @@ try {
     await page.$eval('#record', (area, t) => { area.value = t; }, text);
     const times = [];
     let heading = '';
+    let held = 0;
     for (let i = 0; i < RUNS; i++) {
       const shown = await page.evaluate(() => new Promise((resolve) => {
         const verdict = document.getElementById('verdict');
+        // The page's own thread: how long it was held at a stretch.
+        let longest = 0;
+        const tasks = new PerformanceObserver((list) => {
+          for (const task of list.getEntries()) longest = Math.max(longest, task.duration);
+        });
+        tasks.observe({ type: 'longtask' });
         const start = performance.now();
         const seen = new MutationObserver(() => {
           if (verdict.hidden || document.getElementById('run').disabled) return;
           seen.disconnect();
           // Drawn, not just put in the document.
-          requestAnimationFrame(() => setTimeout(() => resolve([performance.now() - start, verdict.textContent]), 0));
+          requestAnimationFrame(() => setTimeout(() => {
+            tasks.disconnect();
+            resolve([performance.now() - start, verdict.textContent, longest]);
+          }, 0));
         });
         seen.observe(verdict, { attributes: true, childList: true });
         document.getElementById('run').click();
       }));
       times.push(shown[0]);
       heading = shown[1];
+      held = Math.max(held, shown[2]);
     }
     await page.close();
     const inPage = median(times);
@@ -75,7 +86,8 @@ try {
       ? wall(() => spawnSync('node', [oracle], { input: Buffer.concat([Buffer.from(`${bytes.length}\n`), bytes]), maxBuffer: 1 << 20 }))
       : null;
     console.log(`10^${Math.log10(count)} winners (${(bytes.length / 1048576).toFixed(1)} MB), ${heading}, median of ${RUNS}:`);
-    console.log(`  page (click to verdict): ${ms(inPage)}  bar ${bar} ms: ${inPage <= bar ? 'met' : 'NOT met'}`);
+    console.log(`  page (click to verdict): ${ms(inPage)}  bar ${bar} ms: ${inPage <= bar ? 'met' : 'NOT met'}; ` +
+      `page's thread held at most ${held.toFixed(0)} ms at a stretch (tasks over 50 ms)`);
     console.log(node === null ? '  node dist/oracle.mjs:    (not built)'
       : `  node dist/oracle.mjs:    ${ms(node)}  page / node ${(inPage / node).toFixed(2)}`);
     console.log(`  python3 verify_draw.py:  ${ms(python)}  page / python ${(inPage / python).toFixed(2)}`);

@@ -98,7 +98,7 @@ function clearResult() {
 function verifyNow() {
   stop();
   clearResult();
-  const bytes = held ? held.bytes.slice() : new TextEncoder().encode(record.value);
+  const bytes = held ? held.bytes.slice() : null;
   const worker = new Worker(workerUrl);
   running = worker;
   run.disabled = true;
@@ -122,7 +122,8 @@ function verifyNow() {
     stop();
     show(verdict, report, 'unreadable', '无法完成', `验证没能完成：${event.message || '浏览器中止了验证（记录可能太大，内存不够）。'}`);
   };
-  worker.postMessage({ type: 'verify', bytes }, [bytes.buffer]);
+  if (bytes) worker.postMessage({ type: 'verify', bytes }, [bytes.buffer]);
+  else worker.postMessage({ type: 'verify', text: record.value });
 }
 
 const HEADINGS = [['ok', '通过'], ['bad', '不一致'], ['unreadable', '无法读取']] as const;

@@ -6,6 +6,7 @@ import { reportText } from './report';
 
 export type Request =
   | { type: 'verify'; bytes: Uint8Array }
+  | { type: 'verify'; text: string }
   | { type: 'beacon'; round: number; json: string; value: string };
 
 const post = (message: unknown) => (self as unknown as Worker).postMessage(message);
@@ -18,7 +19,9 @@ self.onmessage = (event: MessageEvent<Request>) => {
   }
   // A message per percent at most: the page draws each one.
   let shown = -1;
-  const o = verify(request.bytes, (done, total) => {
+  // A paste is encoded here: a long one takes the page's thread a while.
+  const bytes = 'text' in request ? new TextEncoder().encode(request.text) : request.bytes;
+  const o = verify(bytes, (done, total) => {
     const percent = total > 0 ? Math.floor((done * 100) / total) : 0;
     if (percent !== shown) {
       shown = percent;
