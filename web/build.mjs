@@ -27,11 +27,13 @@ async function bundle(entry, options = {}) {
 
 async function page() {
   if (!existsSync(join(here, 'src/page.ts'))) return;
+  // Two workers: a verification need not set up the curve's tables.
   const worker = await bundle('src/worker.ts', { format: 'iife', minify: true, platform: 'browser' });
+  const beacon = await bundle('src/beacon-worker.ts', { format: 'iife', minify: true, platform: 'browser' });
   const script = await bundle('src/page.ts', {
     minify: true,
     platform: 'browser',
-    define: { WORKER_SOURCE: JSON.stringify(worker) },
+    define: { WORKER_SOURCE: JSON.stringify(worker), BEACON_WORKER_SOURCE: JSON.stringify(beacon) },
   });
   const style = readFileSync(join(here, 'src/page.css'), 'utf8');
   // A "</script" inside the bundle would end the element early.

@@ -1,2 +1,3 @@
-// The worker's bundled source, put in by build.mjs.
+// The workers' bundled sources, put in by build.mjs.
 declare const WORKER_SOURCE: string;
+declare const BEACON_WORKER_SOURCE: string;

@@ -21,6 +21,7 @@ const checks = $('checks');
 const beacon = $('beacon');
 
 const workerUrl = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
+const beaconWorkerUrl = URL.createObjectURL(new Blob([BEACON_WORKER_SOURCE], { type: 'text/javascript' }));
 
 const params = new URLSearchParams(location.search);
 const relays = (() => {
@@ -122,8 +123,8 @@ function verifyNow() {
     stop();
     show(verdict, report, 'unreadable', '无法完成', `验证没能完成：${event.message || '浏览器中止了验证（记录可能太大，内存不够）。'}`);
   };
-  if (bytes) worker.postMessage({ type: 'verify', bytes }, [bytes.buffer]);
-  else worker.postMessage({ type: 'verify', text: record.value });
+  if (bytes) worker.postMessage({ bytes }, [bytes.buffer]);
+  else worker.postMessage({ text: record.value });
 }
 
 const HEADINGS = [['ok', '通过'], ['bad', '不一致'], ['unreadable', '无法读取']] as const;
@@ -226,7 +227,7 @@ function checkJson(json: string, relay: string | null) {
   const value = lastRecord?.value ?? '';
   const round = beaconRound;
   beaconWorker?.terminate();
-  const worker = new Worker(workerUrl);
+  const worker = new Worker(beaconWorkerUrl);
   beaconWorker = worker;
   show(beaconVerdict, beaconText_, null, '', '正在核对签名…');
   worker.onmessage = (event) => {
@@ -237,7 +238,7 @@ function checkJson(json: string, relay: string | null) {
     const [kind, title] = BEACON_HEADINGS[result.kind];
     show(beaconVerdict, beaconText_, kind, title, beaconText(result) + (relay ? `\n（数据来自 ${relay}）` : ''));
   };
-  worker.postMessage({ type: 'beacon', round, json, value });
+  worker.postMessage({ round, json, value });
 }
 
 beaconFetch.addEventListener('click', async () => {

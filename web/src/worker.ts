@@ -1,22 +1,14 @@
-// The verifier and the beacon check, off the page's thread: a record of a
-// million winners or a BLS pairing would freeze the page for a moment.
-import { checkBeacon } from './drand';
+// The verifier, off the page's thread: a record of a million winners would
+// freeze the page for a moment.
 import { verify } from './record';
 import { reportText } from './report';
 
-export type Request =
-  | { type: 'verify'; bytes: Uint8Array }
-  | { type: 'verify'; text: string }
-  | { type: 'beacon'; round: number; json: string; value: string };
+export type Request = { bytes: Uint8Array } | { text: string };
 
 const post = (message: unknown) => (self as unknown as Worker).postMessage(message);
 
 self.onmessage = (event: MessageEvent<Request>) => {
   const request = event.data;
-  if (request.type === 'beacon') {
-    post({ type: 'beacon', result: checkBeacon(request.round, request.json, request.value) });
-    return;
-  }
   // A message per percent at most: the page draws each one.
   let shown = -1;
   // A paste is encoded here: a long one takes the page's thread a while.
