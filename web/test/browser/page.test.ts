@@ -334,8 +334,14 @@ describe('a round for hosts', () => {
       assert.equal(shown.round, '第 34988213 轮');
       assert.match(shown.beijing!, /20:00:03/);
       assert.equal(shown.source, 'drand quicknet 第 34988213 轮的 randomness');
+      // What reaches the clipboard, caught on its way there.
+      await page.evaluate(() => {
+        navigator.clipboard.writeText = async (text: string) => { document.body.dataset.copied = text; };
+      });
       await page.click('#host-copy');
       await page.waitForFunction(() => document.getElementById('host-copied')!.textContent !== '');
+      assert.equal(await page.$eval('#host-copied', (e) => e.textContent), '已复制');
+      assert.equal(await page.evaluate(() => document.body.dataset.copied), shown.source);
       await page.close();
     });
   }
