@@ -37,6 +37,10 @@ bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev libssl-dev clang l
 echo "== format"
 bash tools/check-format.sh
 
+# Shipped with both programs: their packages' checks look for it.
+echo "== verification page"
+bash tools/web-build.sh
+
 echo "== normal build"
 cmake --preset dev
 cmake --build --preset dev
