@@ -540,7 +540,7 @@ WINDOW_TEST("closing either window during a public draw cancels it, then both cl
   }
 }
 
-WINDOW_TEST("the verification page opens from beside the program, or a box says where it looked") {
+WINDOW_TEST("the verification page beside the exe opens; missing, a box says where it looked") {
   const TempFolder folder;
   const std::wstring page = folder / L"floordraw-verify.html";
   enum class Place { File, None, Folder };
