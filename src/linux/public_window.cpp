@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,12 +14,14 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QUrl>
 #include <array>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <utility>
 
+#include "core/app_rules.h"
 #include "core/texts.h"
 #include "core/utf.h"
 #include "error_box.h"
@@ -259,17 +262,20 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   steps->addWidget(draw, 1);
 
   auto* verify = new QGroupBox(ToQString(texts::kStepVerify));
-  verifyButton = ButtonRow(new QVBoxLayout(verify), {texts::kVerifyButton})[0];
+  const auto verifyButtons =
+      ButtonRow(new QVBoxLayout(verify), {texts::kVerifyButton, texts::kOpenPageButton});
+  verifyButton = verifyButtons[0];
+  openPageButton = verifyButtons[1];
   column->addWidget(verify);
 
   session_.SetResultCapacity({ResultList::kBytesPerLine, winnersList->MaxLines()});
   resize(1200, 640);
 
   const QList<QWidget*> order = {
-      firstEdit,        lastEdit,       countEdit,         excludeEdit,
-      sourceEdit,       announceButton, copyPostButton,    announcementView,
-      valueEdit,        drawButton,     replacementButton, copyRecordButton,
-      saveRecordButton, winnersList,    recordView,        verifyButton};
+      firstEdit,         lastEdit,         countEdit,        excludeEdit, sourceEdit,
+      announceButton,    copyPostButton,   announcementView, valueEdit,   drawButton,
+      replacementButton, copyRecordButton, saveRecordButton, winnersList, recordView,
+      verifyButton,      openPageButton};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
   for (const auto& [edit, field] : Fields()) {
@@ -286,6 +292,7 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   connect(copyRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::CopyRecordClick);
   connect(saveRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::SaveRecordClick);
   connect(verifyButton, &QPushButton::clicked, this, &PublicDrawWindow::VerifyClick);
+  connect(openPageButton, &QPushButton::clicked, this, &PublicDrawWindow::OpenPageClick);
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
           &QWidget::close);
 
@@ -342,6 +349,22 @@ void PublicDrawWindow::VerifyClick() {
     verifyDialog_ = &dialog;
     const auto closed = qScopeGuard([this] { verifyDialog_ = nullptr; });
     dialog.exec();
+  });
+}
+
+void PublicDrawWindow::OpenPageClick() {
+  RunHandler([this] {
+    const auto candidates =
+        VerifyPageCandidates(ToU16(seams_.programDirectory()), InstallLayout::Unix);
+    for (const std::u16string& candidate : candidates) {
+      const QString path = ToQString(candidate);
+      if (QFileInfo(path).isFile()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return;
+      }
+    }
+    const std::u16string missing = texts::VerifyPageMissingText(candidates);
+    ShowMessageBox(this, {missing, texts::kRefusalCaption, MessageKind::Error});
   });
 }
 
@@ -409,7 +432,7 @@ void PublicDrawWindow::RunDrawJob(DrawJob& job) {
   WaitForDrawJob(this,
                  {firstEdit, lastEdit, countEdit, excludeEdit, sourceEdit, announceButton,
                   copyPostButton, valueEdit, drawButton, replacementButton, copyRecordButton,
-                  saveRecordButton, winnersList, verifyButton},
+                  saveRecordButton, winnersList, verifyButton, openPageButton},
                  seams_.progressDelay, job);
   // The wait enables every control again; those of a later step wait for it.
   Changed();

@@ -4,6 +4,7 @@
 // jobs and holds what is shown here.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,8 @@ struct PublicDrawSeams {
   std::chrono::milliseconds progressDelay{500};
   SaveFileNameFunction saveFileName = AskSaveFileName;
   OpenFileNameFunction openFileName = AskOpenFileName;
+  // Where the verification page shipped with the program is looked for.
+  std::function<QString()> programDirectory = &QCoreApplication::applicationDirPath;
 };
 
 // The first, last and count fields' starting texts.
@@ -98,6 +101,7 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   QPlainTextEdit* recordView;
   // Step three.
   QPushButton* verifyButton;
+  QPushButton* openPageButton;
 
   const PublicDrawSession& Session() const { return session_; }
 
@@ -108,6 +112,8 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   void CopyRecordClick();
   void SaveRecordClick();
   void VerifyClick();
+  // The verification page shipped with the program, in the default browser.
+  void OpenPageClick();
 
  protected:
   // Asks before a record never saved is lost. Closing during a draw cancels

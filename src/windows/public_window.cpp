@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/app_rules.h"
 #include "core/record_input.h"
 #include "core/texts.h"
 #include "core/utf.h"
@@ -43,6 +44,7 @@ enum ControlId : int {
   kCopyRecordId,
   kSaveRecordId,
   kVerifyId,
+  kOpenPageId,
 };
 
 // An EDIT control shows a line break only as CR LF.
@@ -444,6 +446,7 @@ void PublicWindow::Build(const std::optional<std::u16string> (&numbers)[3]) {
 
   make.Group(texts::kStepVerify, 474, 56);
   VerifyButton = make.Button(texts::kVerifyButton, 20, 494, 100, kVerifyId);
+  OpenPageButton = make.Button(texts::kOpenPageButton, 128, 494, 110, kOpenPageId);
 
   session_.SetResultCapacity({ResultList::kBytesPerLine, results_->MaxLines()});
   // Filled before anything is announced, so the edits drop nothing.
@@ -568,6 +571,24 @@ void PublicWindow::OpenVerification() {
   dialog.Run();
 }
 
+void PublicWindow::OpenPage() {
+  const std::wstring program = calls_.programPath();
+  const std::size_t cut = program.find_last_of(L"\\/");
+  const auto candidates = VerifyPageCandidates(
+      cut == std::wstring::npos ? std::u16string()
+                                : ToU16(std::wstring_view(program).substr(0, cut)),
+      InstallLayout::Windows);
+  for (const std::u16string& candidate : candidates) {
+    const DWORD attributes = GetFileAttributesW(Wide(candidate));
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      calls_.shellExecute(handle_, L"open", Wide(candidate), nullptr, nullptr, SW_SHOWNORMAL);
+      return;
+    }
+  }
+  Box(calls_, handle_, texts::VerifyPageMissingText(candidates), texts::kRefusalCaption,
+      MB_OK | MB_ICONERROR);
+}
+
 void PublicWindow::Press(HWND button) {
   if (!IsWindowEnabled(button)) return;
   RunHandler(calls_, [this, button] {
@@ -578,6 +599,7 @@ void PublicWindow::Press(HWND button) {
     if (button == CopyRecordButton) CopyRecord();
     if (button == SaveRecordButton) SaveRecord();
     if (button == VerifyButton) OpenVerification();
+    if (button == OpenPageButton) OpenPage();
   });
 }
 

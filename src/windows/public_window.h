@@ -87,6 +87,7 @@ class PublicWindow final : private PublicDrawView {
   HWND SaveRecordButton = nullptr;
   // Step three.
   HWND VerifyButton = nullptr;
+  HWND OpenPageButton = nullptr;
 
  private:
   class VerifyDialog;
@@ -106,6 +107,8 @@ class PublicWindow final : private PublicDrawView {
   void CopyRecord();
   void SaveRecord();
   void OpenVerification();
+  // The verification page shipped beside the program, in the default browser.
+  void OpenPage();
   // Asks about a record never saved; true when it may go.
   bool MayDiscardRecord();
 

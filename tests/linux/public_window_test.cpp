@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <chrono>
 #include <functional>
@@ -106,6 +108,21 @@ QAction* MenuAction(QMenu& menu, std::u16string_view text) {
   return nullptr;
 }
 
+// Stands in for the desktop: what the window asks it to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened << url; }
+};
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  if (!QDir().mkpath(QFileInfo(path).path())) return false;
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 }  // namespace
 
 class PublicWindowTest : public QObject {
@@ -114,14 +131,16 @@ class PublicWindowTest : public QObject {
  private:
   std::unique_ptr<PublicDrawWindow> window;
   std::unique_ptr<floordraw::linux_app::TForm1> form;
-  QString savePath;  // what the save dialog answers
-  QString openPath;  // what the open dialog answers
+  QString savePath;          // what the save dialog answers
+  QString openPath;          // what the open dialog answers
+  QString programDirectory;  // where the program is, as the window is told
 
   PublicDrawSeams Seams() {
     PublicDrawSeams seams;
     seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
     seams.saveFileName = [this](QWidget*, const QString&) { return savePath; };
     seams.openFileName = [this](QWidget*) { return openPath; };
+    seams.programDirectory = [this] { return programDirectory; };
     return seams;
   }
 
@@ -158,6 +177,7 @@ class PublicWindowTest : public QObject {
   void init() {
     savePath.clear();
     openPath.clear();
+    programDirectory = QStringLiteral("/nonexistent/bin");
     window = std::make_unique<PublicDrawWindow>(Seams());
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -179,6 +199,8 @@ class PublicWindowTest : public QObject {
       QVERIFY2(!shut->isEnabled(), qPrintable(shut->accessibleName()));
     }
     QVERIFY(window->verifyButton->isEnabled());
+    QVERIFY(window->openPageButton->isEnabled());
+    QCOMPARE(window->openPageButton->text(), QStringLiteral("在浏览器中核对…"));
   }
 
   void tabFollowsTheStepsAndEnterPressesTheStepsButton() {
@@ -200,7 +222,7 @@ class PublicWindowTest : public QObject {
         window->copyPostButton,   window->announcementView,  window->valueEdit,
         window->drawButton,       window->replacementButton, window->copyRecordButton,
         window->saveRecordButton, window->winnersList,       window->recordView,
-        window->verifyButton};
+        window->verifyButton,     window->openPageButton};
     window->firstEdit->setFocus();
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -514,6 +536,62 @@ class PublicWindowTest : public QObject {
   }
   // An opened record too long to show whole: what is verified is the file,
   // shown cut short and read-only, until 清除 or a paste takes its place.
+  // Where the page is, under a scratch prefix: "bin" holds the program.
+  void pageOpensInTheBrowserFromBesideTheProgramOrTheDataFolder_data() {
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("opened");  // none: the page is missing
+    QTest::newRow("beside the program, first") << QStringList{"bin", "share/floordraw"} << "bin";
+    QTest::newRow("the package's data folder")
+        << QStringList{"share/floordraw"} << "share/floordraw";
+    QTest::newRow("neither") << QStringList{} << QString();
+    // A folder of that name is not the page.
+    QTest::newRow("a folder in its place")
+        << QStringList{"bin/floordraw-verify.html", "share/floordraw/floordraw-verify.html"}
+        << QString();
+  }
+  void pageOpensInTheBrowserFromBesideTheProgramOrTheDataFolder() {
+    QFETCH(QStringList, pages);
+    QFETCH(QString, opened);
+    QTemporaryDir prefix(QDir::tempPath() + QStringLiteral("/floordraw 核对-XXXXXX"));
+    QVERIFY(prefix.isValid());
+    for (const QString& folder : pages) {
+      const QString page = prefix.filePath(folder + QStringLiteral("/floordraw-verify.html"));
+      if (folder.endsWith(QStringLiteral(".html"))) {
+        QVERIFY(QDir().mkpath(page));
+      } else {
+        QVERIFY(WriteFile(page, "<!DOCTYPE html>"));
+      }
+    }
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    programDirectory = prefix.filePath(QStringLiteral("bin"));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const auto box = AnswerBox([&] { QTest::mouseClick(window->openPageButton, Qt::LeftButton); });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    if (!opened.isEmpty()) {
+      QVERIFY2(!box, qPrintable(box ? box->text : QString()));
+      const QString page = prefix.filePath(opened + QStringLiteral("/floordraw-verify.html"));
+      QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+      QVERIFY(catcher.opened[0].isLocalFile());
+      QCOMPARE(catcher.opened[0].toLocalFile(), page);
+      return;
+    }
+    QVERIFY(catcher.opened.isEmpty());
+    QVERIFY(box);
+    QCOMPARE(box->title, QStringLiteral("错误"));
+    QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Critical));
+    QVERIFY2(box->text.startsWith(QStringLiteral("找不到核对网页 floordraw-verify.html：")),
+             qPrintable(box->text));
+    // Each place looked in, and the page on the web.
+    for (const QString& place : {QStringLiteral("bin/"), QStringLiteral("share/floordraw/")}) {
+      QVERIFY2(box->text.contains(prefix.filePath(place + QStringLiteral("floordraw-verify.html"))),
+               qPrintable(box->text));
+    }
+    QVERIFY2(box->text.contains(QStringLiteral(FLOORDRAW_VERIFY_ADDRESS)), qPrintable(box->text));
+  }
+
   void openedRecordIsVerifiedWholeUntilClearedOrPastedOver() {
     const QString path = QStringLiteral(FLOORDRAW_PUBLIC_DRAW_DATA) + "/thousand_winners.txt";
     openPath = path;

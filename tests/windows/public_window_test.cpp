@@ -450,6 +450,7 @@ WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
                         w.CopyRecordButton,
                         w.SaveRecordButton,
                         w.VerifyButton,
+                        w.OpenPageButton,
                         w.First};
   SetFocus(w.First);
   for (std::size_t i = 1; i < std::size(order); ++i) {
@@ -536,6 +537,51 @@ WINDOW_TEST("closing either window during a public draw cancels it, then both cl
     EXPECT(f.PublicDraw() == nullptr && !IsWindow(window));
     EXPECT((f.Handle() == nullptr) == closeMain);
     EXPECT(shown.recorder.boxes.empty());
+  }
+}
+
+WINDOW_TEST("the verification page beside the exe opens; missing, a box says where it looked") {
+  const TempFolder folder;
+  const std::wstring page = folder / L"floordraw-verify.html";
+  enum class Place { File, None, Folder };
+  for (const Place place : {Place::File, Place::None, Place::Folder}) {
+    if (place == Place::File) WriteBytes(page, "<!DOCTYPE html>");
+    // A folder of that name is not the page.
+    if (place == Place::Folder) CreateDirectoryW(page.c_str(), nullptr);
+    Opened opened;
+    auto& [shown, f, w] = opened;
+    shown.recorder.programPath = folder / L"floordraw.exe";
+    EXPECT_TEXT(Text(w.OpenPageButton), L"在浏览器中核对…");
+    EXPECT(IsWindowEnabled(w.OpenPageButton));
+    Press(f, w.OpenPageButton);
+    if (place == Place::File) {
+      EXPECT(shown.recorder.boxes.empty());
+      EXPECT(shown.recorder.shellCalls.size() == 1);
+      if (shown.recorder.shellCalls.size() == 1) {
+        const ShellCall& call = shown.recorder.shellCalls[0];
+        EXPECT(call.owner == w.Handle());
+        EXPECT(call.verb == L"open");
+        EXPECT_TEXT(call.file.value_or(L""), page);
+        EXPECT(!call.parameters && !call.directory);
+        EXPECT(call.show == SW_SHOWNORMAL);
+      }
+      DeleteFileW(page.c_str());
+    } else {
+      EXPECT(shown.recorder.shellCalls.empty());
+      EXPECT(shown.recorder.boxes.size() == 1);
+      if (shown.recorder.boxes.size() == 1) {
+        const Box& box = shown.recorder.boxes[0];
+        const std::wstring head = L"找不到核对网页 floordraw-verify.html：";
+        if (!box.text.starts_with(head)) EXPECT_TEXT(box.text, head + L"…");
+        // The place looked in, and the page on the web.
+        EXPECT(box.text.find(page) != std::wstring::npos);
+        EXPECT(box.text.find(L"" FLOORDRAW_VERIFY_ADDRESS) != std::wstring::npos);
+        EXPECT_TEXT(box.caption, L"错误");
+        EXPECT(box.style == (MB_OK | MB_ICONERROR));
+        EXPECT(box.owner == w.Handle());
+      }
+      RemoveDirectoryW(page.c_str());
+    }
   }
 }
 
