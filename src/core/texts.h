@@ -117,6 +117,22 @@ inline constexpr std::u16string_view kUnsavedClose = u"记录尚未保存，确�
 inline constexpr std::u16string_view kQuestionCaption = u"确认";
 // Lines of the public draw's list after the winners.
 inline constexpr std::u16string_view kReplacementLinePrefix = u"候补楼层：";
+// The drand quicknet round for the thread's closing time, chosen beside the
+// source field: the button, its dialog, and the source it writes,
+// "drand quicknet 第 %1 轮的 randomness".
+inline constexpr std::u16string_view kRoundButton = u"按截止时间选轮次…";
+inline constexpr std::u16string_view kRoundCaption = u"按截止时间选 drand 轮次";
+inline constexpr std::u16string_view kRoundHint =
+    u"选出评论区截止之后 drand quicknet 的第一轮，它的 randomness 做公开随机值。";
+inline constexpr std::u16string_view kClosingTimeLabel = u"截止时间（本机时间）：";
+// "截止后的第一轮：第 %1 轮，北京时间 %2 产生"
+inline constexpr std::u16string_view kRoundLineOpen = u"截止后的第一轮：第 ";
+inline constexpr std::u16string_view kRoundLineMiddle = u" 轮，北京时间 ";
+inline constexpr std::u16string_view kRoundLineClose = u" 产生";
+inline constexpr std::u16string_view kQuicknetSourceOpen = u"drand quicknet 第 ";
+inline constexpr std::u16string_view kQuicknetSourceClose = u" 轮的 randomness";
+inline constexpr std::u16string_view kOkButton = u"确定";
+inline constexpr std::u16string_view kCancelButton = u"取消";
 // The save and open dialogs.
 inline constexpr std::u16string_view kTextFilesFilter = u"文本文件 (*.txt)";
 inline constexpr std::u16string_view kResultsFileName = u"抽奖结果.txt";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,6 +78,25 @@ class VerifyDialog final : public QDialog {
   RecordInput input_;
 };
 
+// The drand quicknet round for the thread's closing time, picked in this
+// computer's local time; no network is asked. Accepted, Source() is what the
+// source field gets.
+class RoundDialog final : public QDialog {
+  Q_OBJECT
+ public:
+  explicit RoundDialog(QWidget* parent);
+
+  QDateTimeEdit* closingEdit;
+  QLabel* roundLabel;  // the round and its Beijing time
+  QPushButton* okButton;
+  QPushButton* cancelButton;
+
+  std::u16string Source() const;
+
+ private:
+  std::int64_t ClosingTime() const;
+};
+
 class PublicDrawWindow final : public QWidget, private PublicDrawView {
   Q_OBJECT
  public:
@@ -88,6 +109,7 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   QLineEdit* countEdit;
   QLineEdit* excludeEdit;
   QLineEdit* sourceEdit;
+  QPushButton* roundButton;  // beside the source, picks a drand round
   QPushButton* announceButton;
   QPushButton* copyPostButton;
   QPlainTextEdit* announcementView;
@@ -105,6 +127,7 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
 
   const PublicDrawSession& Session() const { return session_; }
 
+  void RoundClick();
   void AnnounceClick();
   void CopyPostClick();
   void DrawClick();

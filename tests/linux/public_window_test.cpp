@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +37,7 @@
 
 using floordraw::linux_app::PublicDrawSeams;
 using floordraw::linux_app::PublicDrawWindow;
+using floordraw::linux_app::RoundDialog;
 using floordraw::linux_app::ToQString;
 using floordraw::linux_app::VerifyDialog;
 using floordraw::testing::AnswerBox;
@@ -53,6 +56,22 @@ void WithVerifyDialog(QPushButton* button, const std::function<void(VerifyDialog
     poll.stop();
     inside(*dialog);
     dialog->closeButton->click();
+  });
+  poll.start();
+  button->click();
+}
+
+// Clicks the round button and, once its dialog is up, runs `inside` on it,
+// which answers it; one left open is cancelled.
+void WithRoundDialog(QPushButton* button, const std::function<void(RoundDialog&)>& inside) {
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<RoundDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll.stop();
+    inside(*dialog);
+    if (dialog->isVisible()) dialog->reject();
   });
   poll.start();
   button->click();
@@ -217,12 +236,12 @@ class PublicWindowTest : public QObject {
 
     // Every control enabled now: the order runs down step one, then two, then three.
     const QList<QWidget*> order = {
-        window->firstEdit,        window->lastEdit,          window->countEdit,
-        window->excludeEdit,      window->sourceEdit,        window->announceButton,
-        window->copyPostButton,   window->announcementView,  window->valueEdit,
-        window->drawButton,       window->replacementButton, window->copyRecordButton,
-        window->saveRecordButton, window->winnersList,       window->recordView,
-        window->verifyButton,     window->openPageButton};
+        window->firstEdit,        window->lastEdit,         window->countEdit,
+        window->excludeEdit,      window->sourceEdit,       window->roundButton,
+        window->announceButton,   window->copyPostButton,   window->announcementView,
+        window->valueEdit,        window->drawButton,       window->replacementButton,
+        window->copyRecordButton, window->saveRecordButton, window->winnersList,
+        window->recordView,       window->verifyButton,     window->openPageButton};
     window->firstEdit->setFocus();
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -492,6 +511,69 @@ class PublicWindowTest : public QObject {
     QVERIFY(window->Session().Drawn());
     QVERIFY(AnswerBox([&] { window->close(); }, QMessageBox::Yes));
     QVERIFY(!window->isVisible());
+  }
+
+  // The closing time is picked in this computer's zone; the round is the
+  // same wherever the host sits.
+  void roundForTheClosingTimeGoesInTheSourceAsTyped_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QTime>("closing");  // on 2026-12-20, local
+    QTest::newRow("New York") << QByteArray("America/New_York") << QTime(7, 0);
+    QTest::newRow("Beijing") << QByteArray("Asia/Shanghai") << QTime(20, 0);
+    QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata") << QTime(17, 30);
+    QTest::newRow("UTC") << QByteArray("UTC") << QTime(12, 0);
+  }
+  void roundForTheClosingTimeGoesInTheSourceAsTyped() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QTime, closing);
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+      if (hadZone) {
+        qputenv("TZ", savedZone);
+      } else {
+        qunsetenv("TZ");
+      }
+      tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+
+    Announce();
+    QVERIFY(window->Session().Announced());
+    const QString source = QStringLiteral("drand quicknet 第 34988213 轮的 randomness");
+    // Cancelled: nothing changes.
+    QString before, chosen;
+    WithRoundDialog(window->roundButton, [&](RoundDialog& dialog) {
+      QCOMPARE(dialog.windowTitle(), QStringLiteral("按截止时间选 drand 轮次"));
+      before = dialog.roundLabel->text();
+      dialog.closingEdit->setDateTime(QDateTime(QDate(2026, 12, 20), closing));
+      QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+    });
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(window->sourceEdit->text(), kSource);
+    QVERIFY(window->Session().Announced());
+    // It opens on now: a round still to come.
+    QVERIFY2(before.startsWith(QStringLiteral("截止后的第一轮：第 ")), qPrintable(before));
+
+    WithRoundDialog(window->roundButton, [&](RoundDialog& dialog) {
+      dialog.closingEdit->setDateTime(QDateTime(QDate(2026, 12, 20), closing));
+      chosen = dialog.roundLabel->text();
+      QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+    });
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(chosen,
+             QStringLiteral("截止后的第一轮：第 34988213 轮，北京时间 2026-12-20 20:00:03 产生"));
+    QCOMPARE(window->sourceEdit->text(), source);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), window->sourceEdit);
+    // The session saw the edit: the announcement of the old source is gone.
+    QVERIFY(!window->Session().Announced());
+    QVERIFY(window->announcementView->toPlainText().isEmpty());
+    QTest::mouseClick(window->announceButton, Qt::LeftButton);
+    QVERIFY2(window->announcementView->toPlainText().contains(QStringLiteral("\nsource: ") +
+                                                              source + QStringLiteral("\n")),
+             qPrintable(window->announcementView->toPlainText()));
   }
 
   void verificationReportsAValidAndATamperedRecord() {
