@@ -38,7 +38,8 @@ bash tools/install-deps.sh g++ cmake ninja-build libgtest-dev libssl-dev clang l
 echo "== format"
 bash tools/check-format.sh
 
-# First, so that the normal build's tests find the page's verifier too.
+# First: the normal build's tests hold the page's verifier to the others, and
+# both programs' packages ship the page.
 echo "== verification page"
 bash tools/web-test.sh
 

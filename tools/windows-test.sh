@@ -3,8 +3,9 @@
 # prefix, cross-builds the 32-bit release and the 64-bit test build, checks the
 # release's PE metadata, runs the window tests under wine64, then the 32-bit
 # build's window tests and the release itself under wine32 through qemu-i386
-# (tools/wine32-test.sh), and packs the release zip. Quick when everything is
-# already in place.
+# (tools/wine32-test.sh), and packs the release zip with the verification
+# page (made by tools/web-build.sh, which tools/test.sh runs first). Quick
+# when everything is already in place.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -34,7 +35,10 @@ zip=$(ls build/windows-x86/floordraw-*-win32.zip)
 /usr/bin/python3 - "$zip" <<'PY'
 import sys, zipfile
 names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
-if names != ["floordraw.exe", "readme.txt"]:
+if "floordraw-verify.html" not in names:
+    sys.exit(f"the verification page is missing: {sys.argv[1]} lacks floordraw-verify.html "
+             "(make it with bash tools/web-build.sh, then build again)")
+if names != ["floordraw-verify.html", "floordraw.exe", "readme.txt"]:
     sys.exit(f"unexpected contents of {sys.argv[1]}: {names}")
 print(f"{sys.argv[1]}: {' '.join(names)}")
 PY

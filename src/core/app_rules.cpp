@@ -77,4 +77,24 @@ std::u16string StartupFailureText(std::exception_ptr failure, std::u16string_vie
          u".\n" + ErrorBoxText(described.message);
 }
 
+std::vector<std::u16string> VerifyPageCandidates(std::u16string_view programDirectory,
+                                                 InstallLayout layout) {
+  const bool windows = layout == InstallLayout::Windows;
+  const auto separator = [windows](char16_t c) { return c == u'/' || (windows && c == u'\\'); };
+  std::u16string_view folder = programDirectory;
+  while (folder.size() > 1 && separator(folder.back())) folder.remove_suffix(1);
+  std::u16string beside(folder);
+  if (!beside.empty() && !separator(beside.back())) beside += windows ? u'\\' : u'/';
+  std::vector<std::u16string> candidates{beside + std::u16string(texts::kVerifyPageFile)};
+  if (!windows) {
+    // Named without "..", as the browser will show it.
+    const std::size_t cut = folder.rfind(u'/');
+    if (cut != std::u16string_view::npos && folder != u"/") {
+      candidates.push_back(std::u16string(folder.substr(0, cut)) + u"/share/floordraw/" +
+                           std::u16string(texts::kVerifyPageFile));
+    }
+  }
+  return candidates;
+}
+
 }  // namespace floordraw

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace floordraw {
 
@@ -33,5 +34,16 @@ std::u16string ErrorBoxText(std::exception_ptr failure);
 // The text of the "Application Error" box for a failure that escapes the
 // start-up: its kind, the module and its message.
 std::u16string StartupFailureText(std::exception_ptr failure, std::u16string_view modulePath);
+
+// How a system lays out an installed program and its data.
+enum class InstallLayout {
+  Windows,  // all in the program's folder, separated by "\\"
+  Unix,     // the program in <prefix>/bin, its data in <prefix>/share/floordraw
+};
+
+// Where the verification page shipped with the program may be, the first
+// choice first: beside the program, then where the layout keeps data.
+std::vector<std::u16string> VerifyPageCandidates(std::u16string_view programDirectory,
+                                                 InstallLayout layout);
 
 }  // namespace floordraw

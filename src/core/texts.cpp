@@ -127,6 +127,15 @@ std::u16string NotDrawnText(std::uint64_t listed, std::uint64_t count) {
   return text;
 }
 
+std::u16string VerifyPageMissingText(const std::vector<std::u16string>& lookedIn) {
+  std::u16string text = u"找不到核对网页 ";
+  text += kVerifyPageFile;
+  text += u"：这些地方都没有\n";
+  for (const std::u16string& path : lookedIn) text += path + u'\n';
+  text += u"也可以在浏览器中打开 " FLOORDRAW_VERIFY_ADDRESS u" 核对记录。";
+  return text;
+}
+
 std::u16string LineText(std::uint64_t line) {
   std::u16string text = u"第 ";
   AppendDecimal(text, line);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace floordraw::texts {
 
@@ -99,6 +100,12 @@ inline constexpr std::u16string_view kCopyRecordButton = u"复制记录";
 inline constexpr std::u16string_view kSaveRecordButton = u"保存记录…";
 inline constexpr std::u16string_view kRecordLabel = u"抽奖记录：";
 inline constexpr std::u16string_view kVerifyButton = u"验证记录…";
+// Opens the verification page shipped with the program in the browser.
+inline constexpr std::u16string_view kOpenPageButton = u"在浏览器中核对…";
+inline constexpr std::u16string_view kVerifyPageFile = u"floordraw-verify.html";
+// "找不到核对网页 floordraw-verify.html：" and the places looked in, one to a
+// line, then where the page is on the web.
+std::u16string VerifyPageMissingText(const std::vector<std::u16string>& lookedIn);
 inline constexpr std::u16string_view kVerifyHint =
     u"把抽奖记录粘贴到下面，或从文件打开，然后点“验证”。";
 inline constexpr std::u16string_view kOpenRecordButton = u"打开文件…";
@@ -110,6 +117,22 @@ inline constexpr std::u16string_view kUnsavedClose = u"记录尚未保存，确�
 inline constexpr std::u16string_view kQuestionCaption = u"确认";
 // Lines of the public draw's list after the winners.
 inline constexpr std::u16string_view kReplacementLinePrefix = u"候补楼层：";
+// The drand quicknet round for the thread's closing time, chosen beside the
+// source field: the button, its dialog, and the source it writes,
+// "drand quicknet 第 %1 轮的 randomness".
+inline constexpr std::u16string_view kRoundButton = u"按截止时间选轮次…";
+inline constexpr std::u16string_view kRoundCaption = u"按截止时间选 drand 轮次";
+inline constexpr std::u16string_view kRoundHint =
+    u"选出评论区截止之后 drand quicknet 的第一轮，它的 randomness 做公开随机值。";
+inline constexpr std::u16string_view kClosingTimeLabel = u"截止时间（本机时间）：";
+// "截止后的第一轮：第 %1 轮，北京时间 %2 产生"
+inline constexpr std::u16string_view kRoundLineOpen = u"截止后的第一轮：第 ";
+inline constexpr std::u16string_view kRoundLineMiddle = u" 轮，北京时间 ";
+inline constexpr std::u16string_view kRoundLineClose = u" 产生";
+inline constexpr std::u16string_view kQuicknetSourceOpen = u"drand quicknet 第 ";
+inline constexpr std::u16string_view kQuicknetSourceClose = u" 轮的 randomness";
+inline constexpr std::u16string_view kOkButton = u"确定";
+inline constexpr std::u16string_view kCancelButton = u"取消";
 // The save and open dialogs.
 inline constexpr std::u16string_view kTextFilesFilter = u"文本文件 (*.txt)";
 inline constexpr std::u16string_view kResultsFileName = u"抽奖结果.txt";
@@ -146,11 +169,12 @@ inline constexpr std::string_view kPostHead =
     "【公开抽奖公告】\n"
     "本帖截止后，中奖楼层由下面公告里写明的公开随机值，按公开的算法（floordraw-draw-v1）"
     "算出。这个值在截止前谁也不知道，包括我；开奖后任何人都可以复算。\n\n";
+// The page's address stands on a line of its own, so that a forum's link
+// takes none of the words around it.
 inline constexpr std::string_view kPostTail =
-    "\n开奖后我会贴出完整的抽奖记录。核对方法：把记录存为文本文件，运行 "
-    "floordraw verify 记录.txt，或 python3 verify_draw.py 记录.txt，"
-    "或在 floordraw 的公开抽奖窗口里点“验证记录…”。记录开头的公告必须和这里的一字不差，"
-    "指纹也必须相同。\n";
+    "\n开奖后我会贴出完整的抽奖记录。核对方法：用手机或电脑的浏览器打开\n" FLOORDRAW_VERIFY_ADDRESS
+    "\n把整份记录粘贴进去，点“验证”。这个网页（floordraw-verify.html）也随 floordraw 一起发布，"
+    "不联网也能用。记录开头的公告必须和这里的一字不差，指纹也必须相同。\n";
 inline constexpr std::u16string_view kRecordVerified =
     u"记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。";
 inline constexpr std::u16string_view kRecordNotVerified = u"记录未通过验证：";

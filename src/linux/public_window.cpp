@@ -4,6 +4,8 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,12 +15,15 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QUrl>
 #include <array>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <utility>
 
+#include "core/app_rules.h"
+#include "core/drand_round.h"
 #include "core/texts.h"
 #include "core/utf.h"
 #include "error_box.h"
@@ -30,12 +35,17 @@ namespace floordraw::linux_app {
 
 namespace {
 
-QLineEdit* Field(QFormLayout* form, std::u16string_view label, std::u16string_view hint = {}) {
+QLineEdit* Edit(std::u16string_view label, std::u16string_view hint) {
   auto* edit = new QLineEdit;
   // Qt would cut a long paste at 32767 characters.
   edit->setMaxLength(std::numeric_limits<int>::max());
   edit->setPlaceholderText(ToQString(hint));
   edit->setAccessibleName(ToQString(label));
+  return edit;
+}
+
+QLineEdit* Field(QFormLayout* form, std::u16string_view label, std::u16string_view hint = {}) {
+  QLineEdit* edit = Edit(label, hint);
   form->addRow(ToQString(label), edit);
   return edit;
 }
@@ -211,6 +221,48 @@ void VerifyDialog::reject() {
   QDialog::reject();
 }
 
+RoundDialog::RoundDialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(ToQString(texts::kRoundCaption));
+  auto* column = new QVBoxLayout(this);
+  auto* const hint = new QLabel(ToQString(texts::kRoundHint));
+  hint->setWordWrap(true);
+  column->addWidget(hint);
+  auto* form = new QFormLayout;
+  // To the minute: the seconds are not shown, so they are not kept either.
+  const QDateTime now = QDateTime::currentDateTime();
+  closingEdit =
+      new QDateTimeEdit(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())));
+  closingEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+  closingEdit->setCalendarPopup(true);
+  closingEdit->setAccessibleName(ToQString(texts::kClosingTimeLabel));
+  form->addRow(ToQString(texts::kClosingTimeLabel), closingEdit);
+  column->addLayout(form);
+  roundLabel = new QLabel;
+  roundLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(roundLabel);
+  auto* buttons = new QDialogButtonBox;
+  okButton = buttons->addButton(ToQString(texts::kOkButton), QDialogButtonBox::AcceptRole);
+  cancelButton = buttons->addButton(ToQString(texts::kCancelButton), QDialogButtonBox::RejectRole);
+  column->addWidget(buttons);
+
+  const auto showRound = [this] {
+    roundLabel->setText(ToQString(QuicknetRoundLine(ClosingTime())));
+  };
+  connect(closingEdit, &QDateTimeEdit::dateTimeChanged, this, showRound);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  showRound();
+  closingEdit->setFocus();
+}
+
+std::int64_t RoundDialog::ClosingTime() const {
+  return closingEdit->dateTime().toSecsSinceEpoch();
+}
+
+std::u16string RoundDialog::Source() const {
+  return QuicknetSource(QuicknetRoundAfter(ClosingTime()));
+}
+
 PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDrawPrefill& prefill)
     : QWidget(nullptr, Qt::Window),
       seams_(seams),
@@ -227,7 +279,11 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   lastEdit = Field(announceForm, texts::kEndFloorLabel);
   countEdit = Field(announceForm, texts::kDrawCountLabel);
   excludeEdit = Field(announceForm, texts::kExcludeLabel, texts::kExcludeHint);
-  sourceEdit = Field(announceForm, texts::kSourceLabel, texts::kSourceHint);
+  auto* sourceRow = new QHBoxLayout;
+  sourceEdit = Edit(texts::kSourceLabel, texts::kSourceHint);
+  sourceRow->addWidget(sourceEdit, 1);
+  roundButton = Button(sourceRow, texts::kRoundButton);
+  announceForm->addRow(ToQString(texts::kSourceLabel), sourceRow);
   announceColumn->addLayout(announceForm);
   const auto announceButtons =
       ButtonRow(announceColumn, {texts::kAnnounceButton, texts::kCopyPostButton});
@@ -259,17 +315,20 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   steps->addWidget(draw, 1);
 
   auto* verify = new QGroupBox(ToQString(texts::kStepVerify));
-  verifyButton = ButtonRow(new QVBoxLayout(verify), {texts::kVerifyButton})[0];
+  const auto verifyButtons =
+      ButtonRow(new QVBoxLayout(verify), {texts::kVerifyButton, texts::kOpenPageButton});
+  verifyButton = verifyButtons[0];
+  openPageButton = verifyButtons[1];
   column->addWidget(verify);
 
   session_.SetResultCapacity({ResultList::kBytesPerLine, winnersList->MaxLines()});
   resize(1200, 640);
 
   const QList<QWidget*> order = {
-      firstEdit,        lastEdit,       countEdit,         excludeEdit,
-      sourceEdit,       announceButton, copyPostButton,    announcementView,
-      valueEdit,        drawButton,     replacementButton, copyRecordButton,
-      saveRecordButton, winnersList,    recordView,        verifyButton};
+      firstEdit,   lastEdit,          countEdit,        excludeEdit,      sourceEdit,
+      roundButton, announceButton,    copyPostButton,   announcementView, valueEdit,
+      drawButton,  replacementButton, copyRecordButton, saveRecordButton, winnersList,
+      recordView,  verifyButton, openPageButton};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
   for (const auto& [edit, field] : Fields()) {
@@ -279,6 +338,7 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
             field == PublicField::Value ? &PublicDrawWindow::DrawClick
                                         : &PublicDrawWindow::AnnounceClick);
   }
+  connect(roundButton, &QPushButton::clicked, this, &PublicDrawWindow::RoundClick);
   connect(announceButton, &QPushButton::clicked, this, &PublicDrawWindow::AnnounceClick);
   connect(copyPostButton, &QPushButton::clicked, this, &PublicDrawWindow::CopyPostClick);
   connect(drawButton, &QPushButton::clicked, this, &PublicDrawWindow::DrawClick);
@@ -286,6 +346,7 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   connect(copyRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::CopyRecordClick);
   connect(saveRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::SaveRecordClick);
   connect(verifyButton, &QPushButton::clicked, this, &PublicDrawWindow::VerifyClick);
+  connect(openPageButton, &QPushButton::clicked, this, &PublicDrawWindow::OpenPageClick);
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
           &QWidget::close);
 
@@ -294,6 +355,19 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   if (prefill.count) countEdit->setText(ToQString(*prefill.count));
   Changed();
   firstEdit->setFocus();
+}
+
+void PublicDrawWindow::RoundClick() {
+  RunHandler([this] {
+    RoundDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // Not every window system hands the activation back once the dialog is gone.
+    activateWindow();
+    // As typed: the edit reports it, and what depended on the old source goes.
+    sourceEdit->setFocus();
+    sourceEdit->selectAll();
+    sourceEdit->insert(ToQString(dialog.Source()));
+  });
 }
 
 void PublicDrawWindow::AnnounceClick() {
@@ -342,6 +416,22 @@ void PublicDrawWindow::VerifyClick() {
     verifyDialog_ = &dialog;
     const auto closed = qScopeGuard([this] { verifyDialog_ = nullptr; });
     dialog.exec();
+  });
+}
+
+void PublicDrawWindow::OpenPageClick() {
+  RunHandler([this] {
+    const auto candidates =
+        VerifyPageCandidates(ToU16(seams_.programDirectory()), InstallLayout::Unix);
+    for (const std::u16string& candidate : candidates) {
+      const QString path = ToQString(candidate);
+      if (QFileInfo(path).isFile()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return;
+      }
+    }
+    const std::u16string missing = texts::VerifyPageMissingText(candidates);
+    ShowMessageBox(this, {missing, texts::kRefusalCaption, MessageKind::Error});
   });
 }
 
@@ -407,9 +497,9 @@ void PublicDrawWindow::RunDrawJob(DrawJob& job) {
     return;
   }
   WaitForDrawJob(this,
-                 {firstEdit, lastEdit, countEdit, excludeEdit, sourceEdit, announceButton,
-                  copyPostButton, valueEdit, drawButton, replacementButton, copyRecordButton,
-                  saveRecordButton, winnersList, verifyButton},
+                 {firstEdit, lastEdit, countEdit, excludeEdit, sourceEdit, roundButton,
+                  announceButton, copyPostButton, valueEdit, drawButton, replacementButton,
+                  copyRecordButton, saveRecordButton, winnersList, verifyButton, openPageButton},
                  seams_.progressDelay, job);
   // The wait enables every control again; those of a later step wait for it.
   Changed();

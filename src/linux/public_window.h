@@ -4,6 +4,8 @@
 // jobs and holds what is shown here.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +34,8 @@ struct PublicDrawSeams {
   std::chrono::milliseconds progressDelay{500};
   SaveFileNameFunction saveFileName = AskSaveFileName;
   OpenFileNameFunction openFileName = AskOpenFileName;
+  // Where the verification page shipped with the program is looked for.
+  std::function<QString()> programDirectory = &QCoreApplication::applicationDirPath;
 };
 
 // The first, last and count fields' starting texts.
@@ -73,6 +78,25 @@ class VerifyDialog final : public QDialog {
   RecordInput input_;
 };
 
+// The drand quicknet round for the thread's closing time, picked in this
+// computer's local time; no network is asked. Accepted, Source() is what the
+// source field gets.
+class RoundDialog final : public QDialog {
+  Q_OBJECT
+ public:
+  explicit RoundDialog(QWidget* parent);
+
+  QDateTimeEdit* closingEdit;
+  QLabel* roundLabel;  // the round and its Beijing time
+  QPushButton* okButton;
+  QPushButton* cancelButton;
+
+  std::u16string Source() const;
+
+ private:
+  std::int64_t ClosingTime() const;
+};
+
 class PublicDrawWindow final : public QWidget, private PublicDrawView {
   Q_OBJECT
  public:
@@ -85,6 +109,7 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   QLineEdit* countEdit;
   QLineEdit* excludeEdit;
   QLineEdit* sourceEdit;
+  QPushButton* roundButton;  // beside the source, picks a drand round
   QPushButton* announceButton;
   QPushButton* copyPostButton;
   QPlainTextEdit* announcementView;
@@ -98,9 +123,11 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   QPlainTextEdit* recordView;
   // Step three.
   QPushButton* verifyButton;
+  QPushButton* openPageButton;
 
   const PublicDrawSession& Session() const { return session_; }
 
+  void RoundClick();
   void AnnounceClick();
   void CopyPostClick();
   void DrawClick();
@@ -108,6 +135,8 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   void CopyRecordClick();
   void SaveRecordClick();
   void VerifyClick();
+  // The verification page shipped with the program, in the default browser.
+  void OpenPageClick();
 
  protected:
   // Asks before a record never saved is lost. Closing during a draw cancels

@@ -3,11 +3,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "core/app_rules.h"
+#include "core/drand_round.h"
 #include "core/record_input.h"
 #include "core/texts.h"
 #include "core/utf.h"
@@ -43,6 +46,8 @@ enum ControlId : int {
   kCopyRecordId,
   kSaveRecordId,
   kVerifyId,
+  kOpenPageId,
+  kRoundId,
 };
 
 // An EDIT control shows a line break only as CR LF.
@@ -156,7 +161,176 @@ HWND MakeWindow(HINSTANCE instance, const wchar_t* className, std::u16string_vie
                          outerWidth, outerHeight, owner, nullptr, instance, self);
 }
 
+// Unix seconds of a time in this computer's zone, to the minute as shown.
+std::int64_t UnixSeconds(SYSTEMTIME local) {
+  local.wSecond = 0;
+  local.wMilliseconds = 0;
+  SYSTEMTIME utc;
+  FILETIME file;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &file))
+    ThrowWindowFailure();
+  const std::int64_t ticks = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime);
+  // 100-nanosecond ticks from 1601 to 1970.
+  constexpr std::int64_t kEpoch = 116444736000000000;
+  return (ticks - kEpoch) / 10000000;
+}
+
 }  // namespace
+
+// The drand quicknet round for the thread's closing time, picked in this
+// computer's local time; no network is asked. Modal over the public draw's
+// window.
+class PublicWindow::RoundDialog {
+ public:
+  explicit RoundDialog(PublicWindow& owner) : owner_(owner) {
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES};
+    InitCommonControlsEx(&controls);
+    const auto instance =
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner.handle_, GWLP_HINSTANCE));
+    RegisterWindowClass(instance, DispatchToObject<RoundDialog>, kRoundClass);
+    MakeWindow(instance, kRoundClass, texts::kRoundCaption, kDialogStyle, kDialogExStyle,
+               owner.scale_, 420, 140, owner.handle_, this);
+    if (!handle_) ThrowWindowFailure();
+    try {
+      const Scale& scale = owner.scale_;
+      const HFONT font = owner.font_.get();
+      const Builder make(handle_, scale, font);
+      // The hint wraps to a second line.
+      const std::wstring hint = ToWide(texts::kRoundHint);
+      CreateControl(handle_,
+                    {.className = L"STATIC",
+                     .text = hint.c_str(),
+                     .style = SS_LEFT | SS_NOPREFIX,
+                     .left = 12,
+                     .top = 12,
+                     .width = 396,
+                     .height = 28},
+                    scale, font);
+      make.Label(texts::kClosingTimeLabel, 12, 52);
+      time_ = CreateControl(handle_,
+                            {.className = DATETIMEPICK_CLASSW,
+                             .style = WS_TABSTOP,
+                             .left = 150,
+                             .top = 48,
+                             .width = 150,
+                             .height = 21,
+                             .id = kRoundTimeId},
+                            scale, font);
+      SendMessageW(time_, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"yyyy'-'MM'-'dd' 'HH':'mm"));
+      // To the minute: the seconds are not shown, so they are not kept either.
+      SYSTEMTIME now;
+      GetLocalTime(&now);
+      now.wSecond = 0;
+      now.wMilliseconds = 0;
+      SendMessageW(time_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&now));
+      line_ = CreateControl(handle_,
+                            {.className = L"STATIC",
+                             .style = SS_LEFT | SS_NOPREFIX,
+                             .left = 12,
+                             .top = 80,
+                             .width = 396,
+                             .height = 16,
+                             .id = kRoundLineId},
+                            scale, font);
+      // The default button: Enter in the picker accepts.
+      const std::wstring ok = ToWide(texts::kOkButton);
+      CreateControl(handle_,
+                    {.className = L"BUTTON",
+                     .text = ok.c_str(),
+                     .style = WS_TABSTOP | BS_DEFPUSHBUTTON,
+                     .left = 236,
+                     .top = 106,
+                     .width = 80,
+                     .height = 25,
+                     .id = IDOK},
+                    scale, font);
+      make.Button(texts::kCancelButton, 328, 106, 80, IDCANCEL);
+      ShowRound();
+    } catch (...) {
+      DestroyWindow(handle_);
+      throw;
+    }
+  }
+  ~RoundDialog() {
+    if (handle_) DestroyWindow(handle_);
+  }
+  RoundDialog(const RoundDialog&) = delete;
+  RoundDialog& operator=(const RoundDialog&) = delete;
+
+  HWND Handle() const { return handle_; }
+  const SystemCalls& Calls() const { return owner_.calls_; }
+
+  // Until answered, with the owner disabled meanwhile: the source for the
+  // round picked, or none when cancelled.
+  std::optional<std::u16string> Run() {
+    const HWND owner = owner_.handle_;
+    EnableWindow(owner, FALSE);
+    const ScopeExit restore([owner] { EnableWindow(owner, TRUE); });
+    focus_.Keep(time_);
+    ShowWindow(handle_, SW_SHOW);
+    focus_.Restore();
+    MSG message;
+    while (!done_ && handle_) {
+      const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+      if (got == -1) break;
+      if (got == 0) {
+        // The program's loop must end too.
+        PostQuitMessage(static_cast<int>(message.wParam));
+        break;
+      }
+      if (IsDialogMessageW(handle_, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (!accepted_) return std::nullopt;
+    return QuicknetSource(QuicknetRoundAfter(ClosingTime()));
+  }
+
+ private:
+  template <class T>
+  friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+          accepted_ = LOWORD(wParam) == IDOK;
+          done_ = true;
+        }
+        return 0;
+      case WM_NOTIFY:
+        if (const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
+            notice->hwndFrom == time_ && notice->code == DTN_DATETIMECHANGE)
+          ShowRound();
+        return 0;
+      case WM_CLOSE:
+        done_ = true;
+        return 0;
+      case WM_ACTIVATE:
+        if (focus_.OnActivate(handle_, wParam)) return 0;
+        return DefWindowProcW(handle_, message, wParam, lParam);
+      default:
+        return DefWindowProcW(handle_, message, wParam, lParam);
+    }
+  }
+
+  std::int64_t ClosingTime() const {
+    SYSTEMTIME local{};
+    SendMessageW(time_, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&local));
+    return UnixSeconds(local);
+  }
+
+  void ShowRound() { SetWindowTextW(line_, Wide(QuicknetRoundLine(ClosingTime()))); }
+
+  PublicWindow& owner_;
+  HWND handle_ = nullptr;
+  HWND time_ = nullptr;
+  HWND line_ = nullptr;
+  FocusKeeper focus_;
+  bool done_ = false;
+  bool accepted_ = false;
+};
 
 // The verification: a record pasted or opened, checked by the session, the
 // report shown below it. Modal over the public draw's window. A record taken
@@ -414,7 +588,8 @@ void PublicWindow::Build(const std::optional<std::u16string> (&numbers)[3]) {
   Last = make.Field(texts::kEndFloorLabel, 170, 234, 26, 70, kLastId);
   Count = make.Field(texts::kDrawCountLabel, 320, 384, 26, 70, kCountId);
   Exclude = make.Field(texts::kExcludeLabel, 20, 96, 52, 404, kExcludeId);
-  Source = make.Field(texts::kSourceLabel, 20, 96, 78, 404, kSourceId);
+  Source = make.Field(texts::kSourceLabel, 20, 96, 78, 280, kSourceId);
+  RoundButton = make.Button(texts::kRoundButton, 382, 76, 118, kRoundId);
   SendMessageW(Exclude, EM_SETCUEBANNER, FALSE,
                reinterpret_cast<LPARAM>(ToWide(texts::kExcludeHint).c_str()));
   SendMessageW(Source, EM_SETCUEBANNER, FALSE,
@@ -444,6 +619,7 @@ void PublicWindow::Build(const std::optional<std::u16string> (&numbers)[3]) {
 
   make.Group(texts::kStepVerify, 474, 56);
   VerifyButton = make.Button(texts::kVerifyButton, 20, 494, 100, kVerifyId);
+  OpenPageButton = make.Button(texts::kOpenPageButton, 128, 494, 110, kOpenPageId);
 
   session_.SetResultCapacity({ResultList::kBytesPerLine, results_->MaxLines()});
   // Filled before anything is announced, so the edits drop nothing.
@@ -463,9 +639,9 @@ void PublicWindow::Raise() const {
 
 CloseOutcome PublicWindow::Close() {
   if (!handle_) return CloseOutcome::Closed;
-  if (verify_) {
-    // The verification is modal: it is closed first.
-    SetForegroundWindow(verify_->Handle());
+  if (verify_ || round_) {
+    // The dialog is modal: it is closed first.
+    SetForegroundWindow(verify_ ? verify_->Handle() : round_->Handle());
     return CloseOutcome::Stays;
   }
   if (session_.Drawing()) {
@@ -568,6 +744,41 @@ void PublicWindow::OpenVerification() {
   dialog.Run();
 }
 
+void PublicWindow::OpenPage() {
+  const std::wstring program = calls_.programPath();
+  const std::size_t cut = program.find_last_of(L"\\/");
+  const auto candidates = VerifyPageCandidates(
+      cut == std::wstring::npos ? std::u16string()
+                                : ToU16(std::wstring_view(program).substr(0, cut)),
+      InstallLayout::Windows);
+  for (const std::u16string& candidate : candidates) {
+    const DWORD attributes = GetFileAttributesW(Wide(candidate));
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      calls_.shellExecute(handle_, L"open", Wide(candidate), nullptr, nullptr, SW_SHOWNORMAL);
+      return;
+    }
+  }
+  Box(calls_, handle_, texts::VerifyPageMissingText(candidates), texts::kRefusalCaption,
+      MB_OK | MB_ICONERROR);
+}
+
+void PublicWindow::PickRound() {
+  std::optional<std::u16string> source;
+  {
+    RoundDialog dialog(*this);
+    round_ = &dialog;
+    const ScopeExit done([this] { round_ = nullptr; });
+    source = dialog.Run();
+  }
+  if (!source) return;
+  focus_.Keep(Source);
+  SetFocus(Source);
+  // As typed: the edit's EN_CHANGE reaches the session, and what depended on
+  // the old source goes.
+  SendMessageW(Source, EM_SETSEL, 0, -1);
+  SendMessageW(Source, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(*source)));
+}
+
 void PublicWindow::Press(HWND button) {
   if (!IsWindowEnabled(button)) return;
   RunHandler(calls_, [this, button] {
@@ -578,6 +789,8 @@ void PublicWindow::Press(HWND button) {
     if (button == CopyRecordButton) CopyRecord();
     if (button == SaveRecordButton) SaveRecord();
     if (button == VerifyButton) OpenVerification();
+    if (button == OpenPageButton) OpenPage();
+    if (button == RoundButton) PickRound();
   });
 }
 
@@ -609,7 +822,7 @@ LRESULT PublicWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_QUERYENDSESSION:
       // Windows is ending the session: the same question as closing.
-      return !session_.Drawing() && !verify_ && MayDiscardRecord();
+      return !session_.Drawing() && !verify_ && !round_ && MayDiscardRecord();
     case WM_DESTROY:
       if (closed_) closed_();
       return 0;

@@ -26,6 +26,7 @@ namespace floordraw::windows_app {
 
 inline constexpr wchar_t kPublicDrawClass[] = L"TPublicDrawForm";
 inline constexpr wchar_t kVerifyClass[] = L"TVerifyForm";
+inline constexpr wchar_t kRoundClass[] = L"TRoundForm";
 
 // The verification dialog's controls; 关闭 is IDCANCEL.
 enum VerifyControlId : int {
@@ -36,6 +37,9 @@ enum VerifyControlId : int {
   kVerifyRunId,
   kVerifyReportId
 };
+
+// The round dialog's controls; 确定 and 取消 are IDOK and IDCANCEL.
+enum RoundControlId : int { kRoundTimeId = 321, kRoundLineId };
 
 struct PublicWindowSeams {
   SystemCalls calls;
@@ -74,6 +78,7 @@ class PublicWindow final : private PublicDrawView {
   HWND Count = nullptr;
   HWND Exclude = nullptr;
   HWND Source = nullptr;
+  HWND RoundButton = nullptr;  // beside the source, picks a drand round
   HWND AnnounceButton = nullptr;
   HWND Announcement = nullptr;
   HWND CopyPostButton = nullptr;
@@ -87,9 +92,11 @@ class PublicWindow final : private PublicDrawView {
   HWND SaveRecordButton = nullptr;
   // Step three.
   HWND VerifyButton = nullptr;
+  HWND OpenPageButton = nullptr;
 
  private:
   class VerifyDialog;
+  class RoundDialog;
   template <class T>
   friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
 
@@ -106,6 +113,10 @@ class PublicWindow final : private PublicDrawView {
   void CopyRecord();
   void SaveRecord();
   void OpenVerification();
+  // The verification page shipped beside the program, in the default browser.
+  void OpenPage();
+  // The drand round for the closing time, put in the source as typed.
+  void PickRound();
   // Asks about a record never saved; true when it may go.
   bool MayDiscardRecord();
 
@@ -124,6 +135,7 @@ class PublicWindow final : private PublicDrawView {
   Scale scale_;
   std::optional<ResultList> results_;
   VerifyDialog* verify_ = nullptr;  // while the verification dialog is open
+  RoundDialog* round_ = nullptr;    // while the round dialog is open
   bool closeAsked_ = false;         // during the running job
 };
 

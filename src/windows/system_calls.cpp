@@ -35,6 +35,19 @@ std::optional<std::wstring> AskForFile(HWND owner, const wchar_t* fileName, bool
   return path;
 }
 
+std::wstring ProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    // Cut short, it fills the buffer; past the longest path it cannot grow.
+    if (got < path.size() || path.size() >= kPathUnits) {
+      path.resize(got);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
 }  // namespace
 
 SystemCalls RealSystemCalls() {
@@ -48,6 +61,7 @@ SystemCalls RealSystemCalls() {
       .saveFileDialog = [](HWND owner,
                            const wchar_t* fileName) { return AskForFile(owner, fileName, true); },
       .openFileDialog = [](HWND owner) { return AskForFile(owner, nullptr, false); },
+      .programPath = ProgramPath,
   };
 }
 

@@ -1,5 +1,5 @@
 // The calls through which the windows reach beyond themselves: message boxes,
-// the shell and the file dialogs. Tests hand the windows recorders in their
+// the shell, the file dialogs and the program's own path. Tests hand the windows recorders in their
 // place.
 #pragma once
 
@@ -24,6 +24,8 @@ struct SystemCalls {
   std::function<std::optional<std::wstring>(HWND owner, const wchar_t* fileName)> saveFileDialog;
   // comdlg32 GetOpenFileNameW for a text file.
   std::function<std::optional<std::wstring>(HWND owner)> openFileDialog;
+  // kernel32 GetModuleFileNameW: the running program's path.
+  std::function<std::wstring()> programPath;
 };
 
 SystemCalls RealSystemCalls();

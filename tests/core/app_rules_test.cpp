@@ -4,6 +4,8 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/utf.h"
@@ -115,6 +117,42 @@ TEST(Utf8, DecodesWellFormedTextAndReplacesTheRest) {
     if (c.text.find(u'\uFFFD') == std::u16string_view::npos) {
       EXPECT_EQ(ToUtf8(c.text), c.utf8);
     }
+  }
+}
+
+TEST(VerifyPageCandidates, BesideTheProgramFirstThenTheUnixDataFolder) {
+  using L = InstallLayout;
+  const struct {
+    std::u16string_view folder;
+    L layout;
+    std::vector<std::u16string> candidates;
+  } cases[] = {
+      {u"/usr/bin",
+       L::Unix,
+       {u"/usr/bin/floordraw-verify.html", u"/usr/share/floordraw/floordraw-verify.html"}},
+      {u"/opt/fd/bin//",
+       L::Unix,
+       {u"/opt/fd/bin/floordraw-verify.html", u"/opt/fd/share/floordraw/floordraw-verify.html"}},
+      {u"/home/a b/build/src/linux",
+       L::Unix,
+       {u"/home/a b/build/src/linux/floordraw-verify.html",
+        u"/home/a b/build/src/share/floordraw/floordraw-verify.html"}},
+      {u"/bin",
+       L::Unix,
+       {u"/bin/floordraw-verify.html", u"/share/floordraw/floordraw-verify.html"}},
+      {u"/", L::Unix, {u"/floordraw-verify.html"}},
+      // A backslash is part of a Unix name.
+      {u"/x\\y",
+       L::Unix,
+       {u"/x\\y/floordraw-verify.html", u"/share/floordraw/floordraw-verify.html"}},
+      {u"C:\\Program Files\\抽奖", L::Windows, {u"C:\\Program Files\\抽奖\\floordraw-verify.html"}},
+      {u"C:\\", L::Windows, {u"C:\\floordraw-verify.html"}},
+      {u"Z:/tmp/fd/", L::Windows, {u"Z:/tmp/fd\\floordraw-verify.html"}},
+      {u"\\\\server\\share\\bin", L::Windows, {u"\\\\server\\share\\bin\\floordraw-verify.html"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.folder));
+    EXPECT_EQ(VerifyPageCandidates(c.folder, c.layout), c.candidates);
   }
 }
 

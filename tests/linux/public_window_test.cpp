@@ -5,18 +5,22 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +37,7 @@
 
 using floordraw::linux_app::PublicDrawSeams;
 using floordraw::linux_app::PublicDrawWindow;
+using floordraw::linux_app::RoundDialog;
 using floordraw::linux_app::ToQString;
 using floordraw::linux_app::VerifyDialog;
 using floordraw::testing::AnswerBox;
@@ -51,6 +56,22 @@ void WithVerifyDialog(QPushButton* button, const std::function<void(VerifyDialog
     poll.stop();
     inside(*dialog);
     dialog->closeButton->click();
+  });
+  poll.start();
+  button->click();
+}
+
+// Clicks the round button and, once its dialog is up, runs `inside` on it,
+// which answers it; one left open is cancelled.
+void WithRoundDialog(QPushButton* button, const std::function<void(RoundDialog&)>& inside) {
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<RoundDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll.stop();
+    inside(*dialog);
+    if (dialog->isVisible()) dialog->reject();
   });
   poll.start();
   button->click();
@@ -106,6 +127,21 @@ QAction* MenuAction(QMenu& menu, std::u16string_view text) {
   return nullptr;
 }
 
+// Stands in for the desktop: what the window asks it to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened << url; }
+};
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  if (!QDir().mkpath(QFileInfo(path).path())) return false;
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 }  // namespace
 
 class PublicWindowTest : public QObject {
@@ -114,14 +150,16 @@ class PublicWindowTest : public QObject {
  private:
   std::unique_ptr<PublicDrawWindow> window;
   std::unique_ptr<floordraw::linux_app::TForm1> form;
-  QString savePath;  // what the save dialog answers
-  QString openPath;  // what the open dialog answers
+  QString savePath;          // what the save dialog answers
+  QString openPath;          // what the open dialog answers
+  QString programDirectory;  // where the program is, as the window is told
 
   PublicDrawSeams Seams() {
     PublicDrawSeams seams;
     seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
     seams.saveFileName = [this](QWidget*, const QString&) { return savePath; };
     seams.openFileName = [this](QWidget*) { return openPath; };
+    seams.programDirectory = [this] { return programDirectory; };
     return seams;
   }
 
@@ -158,6 +196,7 @@ class PublicWindowTest : public QObject {
   void init() {
     savePath.clear();
     openPath.clear();
+    programDirectory = QStringLiteral("/nonexistent/bin");
     window = std::make_unique<PublicDrawWindow>(Seams());
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -179,6 +218,8 @@ class PublicWindowTest : public QObject {
       QVERIFY2(!shut->isEnabled(), qPrintable(shut->accessibleName()));
     }
     QVERIFY(window->verifyButton->isEnabled());
+    QVERIFY(window->openPageButton->isEnabled());
+    QCOMPARE(window->openPageButton->text(), QStringLiteral("在浏览器中核对…"));
   }
 
   void tabFollowsTheStepsAndEnterPressesTheStepsButton() {
@@ -195,12 +236,12 @@ class PublicWindowTest : public QObject {
 
     // Every control enabled now: the order runs down step one, then two, then three.
     const QList<QWidget*> order = {
-        window->firstEdit,        window->lastEdit,          window->countEdit,
-        window->excludeEdit,      window->sourceEdit,        window->announceButton,
-        window->copyPostButton,   window->announcementView,  window->valueEdit,
-        window->drawButton,       window->replacementButton, window->copyRecordButton,
-        window->saveRecordButton, window->winnersList,       window->recordView,
-        window->verifyButton};
+        window->firstEdit,        window->lastEdit,         window->countEdit,
+        window->excludeEdit,      window->sourceEdit,       window->roundButton,
+        window->announceButton,   window->copyPostButton,   window->announcementView,
+        window->valueEdit,        window->drawButton,       window->replacementButton,
+        window->copyRecordButton, window->saveRecordButton, window->winnersList,
+        window->recordView,       window->verifyButton,     window->openPageButton};
     window->firstEdit->setFocus();
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -472,6 +513,69 @@ class PublicWindowTest : public QObject {
     QVERIFY(!window->isVisible());
   }
 
+  // The closing time is picked in this computer's zone; the round is the
+  // same wherever the host sits.
+  void roundForTheClosingTimeGoesInTheSourceAsTyped_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QTime>("closing");  // on 2026-12-20, local
+    QTest::newRow("New York") << QByteArray("America/New_York") << QTime(7, 0);
+    QTest::newRow("Beijing") << QByteArray("Asia/Shanghai") << QTime(20, 0);
+    QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata") << QTime(17, 30);
+    QTest::newRow("UTC") << QByteArray("UTC") << QTime(12, 0);
+  }
+  void roundForTheClosingTimeGoesInTheSourceAsTyped() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QTime, closing);
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+      if (hadZone) {
+        qputenv("TZ", savedZone);
+      } else {
+        qunsetenv("TZ");
+      }
+      tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+
+    Announce();
+    QVERIFY(window->Session().Announced());
+    const QString source = QStringLiteral("drand quicknet 第 34988213 轮的 randomness");
+    // Cancelled: nothing changes.
+    QString before, chosen;
+    WithRoundDialog(window->roundButton, [&](RoundDialog& dialog) {
+      QCOMPARE(dialog.windowTitle(), QStringLiteral("按截止时间选 drand 轮次"));
+      before = dialog.roundLabel->text();
+      dialog.closingEdit->setDateTime(QDateTime(QDate(2026, 12, 20), closing));
+      QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+    });
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(window->sourceEdit->text(), kSource);
+    QVERIFY(window->Session().Announced());
+    // It opens on now: a round still to come.
+    QVERIFY2(before.startsWith(QStringLiteral("截止后的第一轮：第 ")), qPrintable(before));
+
+    WithRoundDialog(window->roundButton, [&](RoundDialog& dialog) {
+      dialog.closingEdit->setDateTime(QDateTime(QDate(2026, 12, 20), closing));
+      chosen = dialog.roundLabel->text();
+      QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+    });
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(chosen,
+             QStringLiteral("截止后的第一轮：第 34988213 轮，北京时间 2026-12-20 20:00:03 产生"));
+    QCOMPARE(window->sourceEdit->text(), source);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), window->sourceEdit);
+    // The session saw the edit: the announcement of the old source is gone.
+    QVERIFY(!window->Session().Announced());
+    QVERIFY(window->announcementView->toPlainText().isEmpty());
+    QTest::mouseClick(window->announceButton, Qt::LeftButton);
+    QVERIFY2(window->announcementView->toPlainText().contains(QStringLiteral("\nsource: ") +
+                                                              source + QStringLiteral("\n")),
+             qPrintable(window->announcementView->toPlainText()));
+  }
+
   void verificationReportsAValidAndATamperedRecord() {
     const QString data = QStringLiteral(FLOORDRAW_PUBLIC_DRAW_DATA);
     QString pasted, opened, tampered, notText, missing;
@@ -514,6 +618,62 @@ class PublicWindowTest : public QObject {
   }
   // An opened record too long to show whole: what is verified is the file,
   // shown cut short and read-only, until 清除 or a paste takes its place.
+  // Where the page is, under a scratch prefix: "bin" holds the program.
+  void pageOpensInTheBrowserFromBesideTheProgramOrTheDataFolder_data() {
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("opened");  // none: the page is missing
+    QTest::newRow("beside the program, first") << QStringList{"bin", "share/floordraw"} << "bin";
+    QTest::newRow("the package's data folder")
+        << QStringList{"share/floordraw"} << "share/floordraw";
+    QTest::newRow("neither") << QStringList{} << QString();
+    // A folder of that name is not the page.
+    QTest::newRow("a folder in its place")
+        << QStringList{"bin/floordraw-verify.html", "share/floordraw/floordraw-verify.html"}
+        << QString();
+  }
+  void pageOpensInTheBrowserFromBesideTheProgramOrTheDataFolder() {
+    QFETCH(QStringList, pages);
+    QFETCH(QString, opened);
+    QTemporaryDir prefix(QDir::tempPath() + QStringLiteral("/floordraw 核对-XXXXXX"));
+    QVERIFY(prefix.isValid());
+    for (const QString& folder : pages) {
+      const QString page = prefix.filePath(folder + QStringLiteral("/floordraw-verify.html"));
+      if (folder.endsWith(QStringLiteral(".html"))) {
+        QVERIFY(QDir().mkpath(page));
+      } else {
+        QVERIFY(WriteFile(page, "<!DOCTYPE html>"));
+      }
+    }
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    programDirectory = prefix.filePath(QStringLiteral("bin"));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const auto box = AnswerBox([&] { QTest::mouseClick(window->openPageButton, Qt::LeftButton); });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    if (!opened.isEmpty()) {
+      QVERIFY2(!box, qPrintable(box ? box->text : QString()));
+      const QString page = prefix.filePath(opened + QStringLiteral("/floordraw-verify.html"));
+      QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+      QVERIFY(catcher.opened[0].isLocalFile());
+      QCOMPARE(catcher.opened[0].toLocalFile(), page);
+      return;
+    }
+    QVERIFY(catcher.opened.isEmpty());
+    QVERIFY(box);
+    QCOMPARE(box->title, QStringLiteral("错误"));
+    QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Critical));
+    QVERIFY2(box->text.startsWith(QStringLiteral("找不到核对网页 floordraw-verify.html：")),
+             qPrintable(box->text));
+    // Each place looked in, and the page on the web.
+    for (const QString& place : {QStringLiteral("bin/"), QStringLiteral("share/floordraw/")}) {
+      QVERIFY2(box->text.contains(prefix.filePath(place + QStringLiteral("floordraw-verify.html"))),
+               qPrintable(box->text));
+    }
+    QVERIFY2(box->text.contains(QStringLiteral(FLOORDRAW_VERIFY_ADDRESS)), qPrintable(box->text));
+  }
+
   void openedRecordIsVerifiedWholeUntilClearedOrPastedOver() {
     const QString path = QStringLiteral(FLOORDRAW_PUBLIC_DRAW_DATA) + "/thousand_winners.txt";
     openPath = path;

@@ -23,8 +23,19 @@ TEST(PublicTexts, PostCarriesTheAnnouncementAndItsFingerprintAsTheyStand) {
   // Pasted as it stands, the block is what a verifier rebuilds.
   EXPECT_NE(post.find("\n\n" + block + "\n"), std::string::npos) << post;
   EXPECT_TRUE(post.starts_with("【公开抽奖公告】\n"));
-  EXPECT_NE(post.find("floordraw verify"), std::string::npos);
-  EXPECT_NE(post.find("verify_draw.py"), std::string::npos);
+  // The audience is sent to the page, its address alone on a line so that a
+  // forum links it whole, and never to a command a phone cannot run.
+  const std::string tail = post.substr(post.find("\n\n" + block) + 2 + block.size());
+  EXPECT_NE(tail.find("\n" FLOORDRAW_VERIFY_ADDRESS "\n"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("浏览器"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("粘贴"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("“验证”"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("floordraw-verify.html"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("一字不差"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("指纹也必须相同"), std::string::npos) << tail;
+  for (const char* command : {"floordraw verify", "verify_draw", "python", ".txt", "运行"}) {
+    EXPECT_EQ(tail.find(command), std::string::npos) << command << " in " << tail;
+  }
 }
 
 TEST(PublicTexts, ReportNamesEachFieldWithBothValues) {

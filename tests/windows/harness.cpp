@@ -88,6 +88,7 @@ const std::wstring& ProgramPath() {
 }
 
 SystemCalls Recorder::Calls() {
+  auto realProgramPath = windows_app::RealSystemCalls().programPath;
   return SystemCalls{
       .messageBox =
           [this](HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
@@ -107,6 +108,8 @@ SystemCalls Recorder::Calls() {
             return savePath;
           },
       .openFileDialog = [this](HWND) { return openPath; },
+      .programPath = [this,
+                      realProgramPath] { return programPath ? *programPath : realProgramPath(); },
   };
 }
 

@@ -93,6 +93,8 @@ struct Recorder {
   std::vector<std::wstring> offeredNames;
   std::optional<std::wstring> savePath;
   std::optional<std::wstring> openPath;
+  // The program's path, as the windows are told; none: the test program's.
+  std::optional<std::wstring> programPath;
 
   SystemCalls Calls();
 };

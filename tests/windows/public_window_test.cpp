@@ -439,6 +439,7 @@ WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
                         w.Count,
                         w.Exclude,
                         w.Source,
+                        w.RoundButton,
                         w.AnnounceButton,
                         w.Announcement,
                         w.CopyPostButton,
@@ -450,6 +451,7 @@ WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
                         w.CopyRecordButton,
                         w.SaveRecordButton,
                         w.VerifyButton,
+                        w.OpenPageButton,
                         w.First};
   SetFocus(w.First);
   for (std::size_t i = 1; i < std::size(order); ++i) {
@@ -481,6 +483,111 @@ WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
   PressKey(f, VK_ESCAPE);
   EXPECT(shown.recorder.boxes.size() == 2);
   EXPECT(f.PublicDraw() == nullptr);
+}
+
+// Room left in the control for its text on one line, in its font: negative
+// when the text is cut.
+int RoomForText(HWND control) {
+  const std::wstring text = Text(control);
+  HDC dc = GetDC(control);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT needed{};
+  DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  RECT client;
+  GetClientRect(control, &client);
+  const int room = client.right - needed.right;
+  if (room < 0) std::printf("    \"%s\" needs %d pixels more\n", Narrow(text).c_str(), -room);
+  return room;
+}
+
+// What the round dialog over `w` showed: `answer` runs in it once the
+// closing time is picked, and must answer it.
+struct SeenRound {
+  bool opened = false;
+  bool ownerDisabled = false;
+  std::wstring caption, line;
+  bool lineFits = false;
+};
+
+SeenRound PickRound(TForm1& f, PublicWindow& w, const SYSTEMTIME& closing,
+                    const std::function<void(HWND dialog)>& answer) {
+  SeenRound seen;
+  int tries = 0;
+  WhileRunning([&] { SendMessageW(w.RoundButton, BM_CLICK, 0, 0); },
+               [&] {
+                 const HWND dialog = FindWindowW(windows_app::kRoundClass, nullptr);
+                 if (!dialog) return ++tries > 3000;
+                 seen.opened = true;
+                 seen.ownerDisabled = !IsWindowEnabled(w.Handle());
+                 seen.caption = Text(dialog);
+                 // As the picker does when its user changes it.
+                 const HWND picker = GetDlgItem(dialog, windows_app::kRoundTimeId);
+                 SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID,
+                              reinterpret_cast<LPARAM>(&closing));
+                 NMDATETIMECHANGE change{};
+                 change.nmhdr = {picker, static_cast<UINT_PTR>(windows_app::kRoundTimeId),
+                                 static_cast<UINT>(DTN_DATETIMECHANGE)};
+                 change.dwFlags = GDT_VALID;
+                 change.st = closing;
+                 SendMessageW(dialog, WM_NOTIFY, windows_app::kRoundTimeId,
+                              reinterpret_cast<LPARAM>(&change));
+                 seen.line = Text(GetDlgItem(dialog, windows_app::kRoundLineId));
+                 seen.lineFits = RoomForText(GetDlgItem(dialog, windows_app::kRoundLineId)) >= 0;
+                 answer(dialog);
+                 return true;
+               });
+  Pump(f);
+  return seen;
+}
+
+WINDOW_TEST("round picker: the first drand round after the closing time goes in the source") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  Enter(w, kExample);
+  Press(f, w.AnnounceButton);
+  EXPECT(IsWindowEnabled(w.DrawButton));
+  // 2026-12-20 12:00 UTC, 20:00 in Beijing, in whatever zone this computer has.
+  const SYSTEMTIME utc{2026, 12, 0, 20, 12, 0, 0, 0};
+  SYSTEMTIME closing;
+  EXPECT(SystemTimeToTzSpecificLocalTime(nullptr, &utc, &closing));
+  const std::wstring line = L"截止后的第一轮：第 34988213 轮，北京时间 2026-12-20 20:00:03 产生";
+
+  // Cancelled: nothing changes.
+  SeenRound seen = PickRound(f, w, closing, [](HWND dialog) {
+    PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  });
+  EXPECT(seen.opened && seen.ownerDisabled);
+  EXPECT_TEXT(seen.caption, L"按截止时间选 drand 轮次");
+  EXPECT_TEXT(seen.line, line);
+  EXPECT(seen.lineFits);
+  // The button's caption with room for its edges.
+  EXPECT_TEXT(Text(w.RoundButton), L"按截止时间选轮次…");
+  EXPECT(RoomForText(w.RoundButton) >= 8);
+  EXPECT(FindWindowW(windows_app::kRoundClass, nullptr) == nullptr);
+  EXPECT_TEXT(Text(w.Source), kExample.source);
+  EXPECT(IsWindowEnabled(w.Handle()) && IsWindowEnabled(w.DrawButton));
+
+  // Enter in the picker accepts: the source is as if typed, so the
+  // announcement of the old one goes.
+  seen = PickRound(f, w, closing, [](HWND dialog) {
+    const HWND picker = GetDlgItem(dialog, windows_app::kRoundTimeId);
+    SetFocus(picker);
+    PostKey(picker, VK_RETURN);
+  });
+  EXPECT(seen.opened);
+  EXPECT_TEXT(seen.line, line);
+  EXPECT(FindWindowW(windows_app::kRoundClass, nullptr) == nullptr);
+  const std::wstring source = L"drand quicknet 第 34988213 轮的 randomness";
+  EXPECT_TEXT(Text(w.Source), source);
+  EXPECT(GetFocus() == w.Source);
+  EXPECT(!IsWindowEnabled(w.DrawButton));
+  EXPECT(Text(w.Announcement).empty());
+  Press(f, w.AnnounceButton);
+  EXPECT(Text(w.Announcement).find(L"\r\nsource: " + source + L"\r\n") != std::wstring::npos);
+  EXPECT(shown.recorder.boxes.empty());
 }
 
 WINDOW_TEST("closing the main window closes the public draw, asking first") {
@@ -536,6 +643,51 @@ WINDOW_TEST("closing either window during a public draw cancels it, then both cl
     EXPECT(f.PublicDraw() == nullptr && !IsWindow(window));
     EXPECT((f.Handle() == nullptr) == closeMain);
     EXPECT(shown.recorder.boxes.empty());
+  }
+}
+
+WINDOW_TEST("the verification page beside the exe opens; missing, a box says where it looked") {
+  const TempFolder folder;
+  const std::wstring page = folder / L"floordraw-verify.html";
+  enum class Place { File, None, Folder };
+  for (const Place place : {Place::File, Place::None, Place::Folder}) {
+    if (place == Place::File) WriteBytes(page, "<!DOCTYPE html>");
+    // A folder of that name is not the page.
+    if (place == Place::Folder) CreateDirectoryW(page.c_str(), nullptr);
+    Opened opened;
+    auto& [shown, f, w] = opened;
+    shown.recorder.programPath = folder / L"floordraw.exe";
+    EXPECT_TEXT(Text(w.OpenPageButton), L"在浏览器中核对…");
+    EXPECT(IsWindowEnabled(w.OpenPageButton));
+    Press(f, w.OpenPageButton);
+    if (place == Place::File) {
+      EXPECT(shown.recorder.boxes.empty());
+      EXPECT(shown.recorder.shellCalls.size() == 1);
+      if (shown.recorder.shellCalls.size() == 1) {
+        const ShellCall& call = shown.recorder.shellCalls[0];
+        EXPECT(call.owner == w.Handle());
+        EXPECT(call.verb == L"open");
+        EXPECT_TEXT(call.file.value_or(L""), page);
+        EXPECT(!call.parameters && !call.directory);
+        EXPECT(call.show == SW_SHOWNORMAL);
+      }
+      DeleteFileW(page.c_str());
+    } else {
+      EXPECT(shown.recorder.shellCalls.empty());
+      EXPECT(shown.recorder.boxes.size() == 1);
+      if (shown.recorder.boxes.size() == 1) {
+        const Box& box = shown.recorder.boxes[0];
+        const std::wstring head = L"找不到核对网页 floordraw-verify.html：";
+        if (!box.text.starts_with(head)) EXPECT_TEXT(box.text, head + L"…");
+        // The place looked in, and the page on the web.
+        EXPECT(box.text.find(page) != std::wstring::npos);
+        EXPECT(box.text.find(L"" FLOORDRAW_VERIFY_ADDRESS) != std::wstring::npos);
+        EXPECT_TEXT(box.caption, L"错误");
+        EXPECT(box.style == (MB_OK | MB_ICONERROR));
+        EXPECT(box.owner == w.Handle());
+      }
+      RemoveDirectoryW(page.c_str());
+    }
   }
 }
 

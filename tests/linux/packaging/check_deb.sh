@@ -40,6 +40,9 @@ for path in usr/bin/floordraw "usr/share/applications/$id.desktop" "usr/share/me
   usr/share/man/man1/floordraw.1.gz usr/share/doc/floordraw/changelog.gz usr/share/doc/floordraw/copyright; do
   grep -qxF "./$path" <<<"$contents" || fail "the package lacks /$path"
 done
+grep -qxF ./usr/share/floordraw/floordraw-verify.html <<<"$contents" ||
+  fail "the verification page is missing: the package lacks /usr/share/floordraw/floordraw-verify.html" \
+    "(make it with bash tools/web-build.sh, then build again)"
 
 # Both name the version by hand, so a new version without its changelog entry shows here.
 version=$(dpkg-deb -f "$deb" Version)

@@ -21,17 +21,26 @@ png=share/icons/hicolor/32x32/apps/$id.png
 svg=share/icons/hicolor/scalable/apps/$id.svg
 man=share/man/man1/floordraw.1.gz
 doc=share/doc/floordraw
+page=share/floordraw/floordraw-verify.html
 
 # A stray install rule (a static library, a header, a test) would end up in the package.
 expected=$(printf '%s\n' bin/floordraw "$desktop" "$metainfo" "$png" "$svg" "$man" \
   "$doc/changelog.gz" "$doc/copyright" "$doc/public-draw.md.gz" \
-  "$doc"/images/public-draw-{1-announce,2-draw,3-verify}.png | sort)
+  "$doc"/images/public-draw-{1-announce,2-draw,3-verify}.png "$page" | sort)
 actual=$(cd "$usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   fail "installed files differ from the expected layout:"
   diff <(echo "$expected") <(echo "$actual") | sed -n 's/^[<>]/  &/p' >&2 || true
 fi
 [ -x "$usr/bin/floordraw" ] || fail "bin/floordraw is not executable"
+# Installed only when it was there to install: the build goes on without it.
+if [ ! -f "$usr/$page" ]; then
+  fail "the verification page is missing: /usr/$page (make it with bash tools/web-build.sh, then build again)"
+elif ! grep -qi '<html' "$usr/$page"; then
+  fail "/usr/$page is not an HTML page"
+fi
+# The manual page names where it is.
+zcat "$usr/$man" | sed 's/\\-/-/g' | grep -qF "/usr/$page" || fail "the manual page does not name /usr/$page"
 
 # Hints and warnings count too: desktops are quietly unforgiving about them.
 if ! out=$(desktop-file-validate "$usr/$desktop" 2>&1) || [ -n "$out" ]; then
