@@ -328,7 +328,7 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
       firstEdit,   lastEdit,          countEdit,        excludeEdit,      sourceEdit,
       roundButton, announceButton,    copyPostButton,   announcementView, valueEdit,
       drawButton,  replacementButton, copyRecordButton, saveRecordButton, winnersList,
-      recordView,  verifyButton, openPageButton};
+      recordView,  verifyButton,      openPageButton};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
   for (const auto& [edit, field] : Fields()) {
