@@ -73,24 +73,26 @@ export type BeaconResult =
   | { kind: 'wrong-round'; round: number; answered: number }
   | { kind: 'malformed'; reason: string };
 
-const bls = bls12_381.shortSignatures;
+// Reached inside functions only, so that a bundle not checking signatures
+// leaves the curve out.
+const bls = () => bls12_381.shortSignatures;
 let publicKey: ReturnType<typeof bls12_381.G2.Point.fromHex> | null = null;
 
 function roundMessage(round: number) {
   const bytes = new Uint8Array(8);
   new DataView(bytes.buffer).setBigUint64(0, BigInt(round));
-  return bls.hash(sha256(bytes), DST);
+  return bls().hash(sha256(bytes), DST);
 }
 
 function signedByQuicknet(round: number, signature: Uint8Array): boolean {
   try {
     publicKey ??= bls12_381.G2.Point.fromHex(QUICKNET.publicKey);
-    const point = bls.Signature.fromBytes(signature);
+    const point = bls().Signature.fromBytes(signature);
     // One encoding per point: a second spelling of a valid signature would
     // hash to another randomness.
-    const canonical = bls.Signature.toBytes(point);
+    const canonical = bls().Signature.toBytes(point);
     if (bytesToHex(canonical) !== bytesToHex(signature)) return false;
-    return bls.verify(point, roundMessage(round), publicKey);
+    return bls().verify(point, roundMessage(round), publicKey);
   } catch {
     return false;
   }
