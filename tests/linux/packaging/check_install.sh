@@ -26,7 +26,8 @@ page=share/floordraw/floordraw-verify.html
 # A stray install rule (a static library, a header, a test) would end up in the package.
 expected=$(printf '%s\n' bin/floordraw "$desktop" "$metainfo" "$png" "$svg" "$man" \
   "$doc/changelog.gz" "$doc/copyright" "$doc/public-draw.md.gz" \
-  "$doc"/images/public-draw-{1-announce,2-draw,3-verify}.png "$page" | sort)
+  "$doc"/images/public-draw-{1-announce,2-draw,3-verify}.png \
+  "$doc"/images/verify-page-{verified,tampered,beacon}.png "$page" | sort)
 actual=$(cd "$usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   fail "installed files differ from the expected layout:"
