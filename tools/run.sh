@@ -12,12 +12,15 @@ if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -z "${DISPLAY:-}" ]; then
   packages+=(qt6-wayland)
 fi
 bash tools/install-deps.sh "${packages[@]}"
+# The verification page the public draw window opens, built beside the program.
+command -v npm >/dev/null 2>&1 || bash tools/install-deps.sh nodejs npm
 
 as_user=()
 if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
   as_user=(runuser -u "$SUDO_USER" --)
 fi
 
+"${as_user[@]}" bash tools/web-build.sh
 "${as_user[@]}" cmake --preset release
 "${as_user[@]}" cmake --build --preset release
 program=build/release/src/linux/floordraw

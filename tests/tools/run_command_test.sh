@@ -15,6 +15,8 @@ done
 printf '#!/usr/bin/env bash\nexit 1\n' >"$work/bin/dpkg"
 printf '#!/usr/bin/env bash\n[ "${1:-}" = -u ] && echo "$FAKE_UID" || /usr/bin/id "$@"\n' >"$work/bin/id"
 chmod +x "$work/bin"/*
+# The page's build stands in for itself: it must run as the user too.
+printf '#!/usr/bin/env bash\necho "web-build $(id -u)" >>"%s"\n' "$work/calls" >"$work/tree/tools/web-build.sh"
 
 run() {
   : >"$work/calls"
@@ -34,6 +36,7 @@ calls=$(run FAKE_UID=1000)
 grep -q '^sudo apt-get .* install ' <<<"$calls" || fail "no install through sudo" "$calls"
 grep -q '^cmake --preset release' <<<"$calls" || fail "no build as the user" "$calls"
 ! grep -q '^runuser' <<<"$calls" || fail "a user's run switched users" "$calls"
+grep -q '^web-build 1000$' <<<"$calls" || fail "the page was not built as the user" "$calls"
 
 # The same user through sudo: root installs, the user builds and runs.
 calls=$(run FAKE_UID=0 SUDO_USER=alice)
@@ -43,4 +46,7 @@ grep -q '^runuser -u alice -- cmake --preset release' <<<"$calls" || fail "built
 grep -q '^runuser -u alice -- build/release/src/linux/floordraw$' <<<"$calls" ||
   fail "the program was not started as alice" "$calls"
 ! grep -q '^cmake' <<<"$calls" || fail "cmake ran as root" "$calls"
+grep -q '^runuser -u alice -- bash tools/web-build.sh' <<<"$calls" ||
+  fail "the page was not built as alice" "$calls"
+! grep -q '^web-build' <<<"$calls" || fail "the page was built as root" "$calls"
 echo "run command installs as root and runs as the user"
