@@ -176,6 +176,28 @@ std::int64_t UnixSeconds(SYSTEMTIME local) {
   return (ticks - kEpoch) / 10000000;
 }
 
+// A dialog's own message loop, until it is done or destroyed, with its owner
+// disabled meanwhile; `show` puts it on screen once the owner is disabled.
+template <class Show>
+void RunModal(HWND owner, const HWND& dialog, const bool& done, Show show) {
+  EnableWindow(owner, FALSE);
+  const ScopeExit restore([owner] { EnableWindow(owner, TRUE); });
+  show();
+  MSG message;
+  while (!done && dialog) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {
+      // The program's loop must end too.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (IsDialogMessageW(dialog, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
 }  // namespace
 
 // The drand quicknet round for the thread's closing time, picked in this
@@ -264,25 +286,11 @@ class PublicWindow::RoundDialog {
   // Until answered, with the owner disabled meanwhile: the source for the
   // round picked, or none when cancelled.
   std::optional<std::u16string> Run() {
-    const HWND owner = owner_.handle_;
-    EnableWindow(owner, FALSE);
-    const ScopeExit restore([owner] { EnableWindow(owner, TRUE); });
-    focus_.Keep(time_);
-    ShowWindow(handle_, SW_SHOW);
-    focus_.Restore();
-    MSG message;
-    while (!done_ && handle_) {
-      const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-      if (got == -1) break;
-      if (got == 0) {
-        // The program's loop must end too.
-        PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      if (IsDialogMessageW(handle_, &message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    RunModal(owner_.handle_, handle_, done_, [this] {
+      focus_.Keep(time_);
+      ShowWindow(handle_, SW_SHOW);
+      focus_.Restore();
+    });
     if (!accepted_) return std::nullopt;
     return QuicknetSource(QuicknetRoundAfter(ClosingTime()));
   }
@@ -383,25 +391,11 @@ class PublicWindow::VerifyDialog {
 
   // Until closed, with the owner disabled meanwhile.
   void Run() {
-    const HWND owner = owner_.handle_;
-    EnableWindow(owner, FALSE);
-    const ScopeExit restore([owner] { EnableWindow(owner, TRUE); });
-    focus_.Keep(record_);
-    ShowWindow(handle_, SW_SHOW);
-    focus_.Restore();
-    MSG message;
-    while (!done_ && handle_) {
-      const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-      if (got == -1) break;
-      if (got == 0) {
-        // The program's loop must end too.
-        PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      if (IsDialogMessageW(handle_, &message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    RunModal(owner_.handle_, handle_, done_, [this] {
+      focus_.Keep(record_);
+      ShowWindow(handle_, SW_SHOW);
+      focus_.Restore();
+    });
   }
 
   bool closeAsked = false;  // during the running verification
