@@ -5,6 +5,7 @@ import {
   DEFAULT_RELAYS, beaconText, fetchFailureText, fetchRound, firstRoundAfter, QUICKNET, quicknetRound, roundTime,
   suggestedSource, timesText, type BeaconResult,
 } from './drand';
+import { LIMIT } from './record';
 
 const $ = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T;
 
@@ -67,11 +68,11 @@ let running: Worker | null = null;
 let progressTimer = 0;
 let lastRecord: { source: string | null; value: string | null; verdict: number } | null = null;
 
-function hold(name: string, bytes: Uint8Array) {
+function hold(name: string, bytes: Uint8Array, size: number) {
   held = { name, bytes };
   record.value = '';
   fileStatus.hidden = false;
-  fileStatus.textContent = `正在验证文件“${name}”（${sizeText(bytes.length)}）`;
+  fileStatus.textContent = `正在验证文件“${name}”（${sizeText(size)}）`;
 }
 
 function release() {
@@ -162,7 +163,9 @@ async function openFile(file: File) {
   clearResult();
   run.disabled = true;
   try {
-    hold(file.name, new Uint8Array(await file.arrayBuffer()));
+    // Past the limit a record is too large whatever follows: a file of any
+    // size costs no more than the limit and a byte.
+    hold(file.name, new Uint8Array(await file.slice(0, LIMIT + 1).arrayBuffer()), file.size);
   } catch {
     run.disabled = false;
     show(verdict, report, 'unreadable', '无法打开', `打不开文件“${file.name}”。`);

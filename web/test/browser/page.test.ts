@@ -186,6 +186,18 @@ describe('a record', () => {
     await page.close();
   });
 
+  test('opened, one of gigabytes is too large, read no further than the limit', async () => {
+    const page = await open();
+    const huge = join(work, 'huge.txt');
+    // Sparse: three gigabytes on no disk.
+    execFileSync('truncate', ['-s', '3G', huge]);
+    await (await page.$('input#file'))!.uploadFile(huge);
+    assert.deepEqual(await finished(page), { heading: '无法读取', report: '记录无法读取：记录大于 256 MiB，不像抽奖记录。' });
+    assert.equal(await page.$eval('#file-status', (e) => e.textContent!), '正在验证文件“huge.txt”（3.0 GB）');
+    rmSync(huge);
+    await page.close();
+  });
+
   test('a long one shows its progress, is cancelled, then verified to the end', async () => {
     // 10^6 winners: a second or more even on a fast machine, so the bar is
     // sure to show (10^5 may be done before it would).
