@@ -224,6 +224,29 @@ describe('a record', () => {
   });
 });
 
+describe('served by a static host', () => {
+  test('it asks the host for the page alone and verifies as from disk', async () => {
+    const html = readFileSync(join(web, 'dist/floordraw-verify.html'));
+    const host = createServer((request, response) => {
+      const found = request.url === '/floordraw-verify.html';
+      response.writeHead(found ? 200 : 404, { 'content-type': 'text/html; charset=utf-8' });
+      response.end(found ? html : '');
+    });
+    await new Promise<void>((done) => host.listen(0, '127.0.0.1', done));
+    const url = `http://127.0.0.1:${(host.address() as AddressInfo).port}/floordraw-verify.html`;
+    const page = await browser.newPage();
+    const requests: string[] = [];
+    page.on('request', (r) => { if (!/^(data|blob):/.test(r.url())) requests.push(r.url()); });
+    await page.goto(url, { waitUntil: 'networkidle0' });
+    const bytes = readFileSync(join(vectors, 'tampered_winner_changed.txt'));
+    assert.deepEqual(await pasteAndVerify(page, bytes.toString('utf8')), expected(bytes));
+    assert.deepEqual(requests, [url]);
+    await page.close();
+    host.closeAllConnections?.();
+    host.close();
+  });
+});
+
 describe('the drand round', () => {
   const genuine = roundOf(1000);
   const other = roundOf(2);
