@@ -18,8 +18,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/draw.h"
-#include "core/random.h"
+#include "core/draw/draw.h"
+#include "core/draw/random.h"
 #include "platform/memory.h"
 #include "reference_draw.h"
 

@@ -16,10 +16,10 @@
 #include <variant>
 #include <vector>
 
-#include "core/draw.h"
-#include "core/public_draw.h"
-#include "core/public_record.h"
-#include "core/random.h"
+#include "core/draw/draw.h"
+#include "core/draw/random.h"
+#include "core/public/public_draw.h"
+#include "core/public/public_record.h"
 #include "platform/sha256.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 #include <variant>
 
-#include "core/draw.h"
-#include "core/random.h"
-#include "core/result_line.h"
+#include "core/draw/draw.h"
+#include "core/draw/random.h"
+#include "core/session/result_line.h"
 #include "linux/main_window.h"
 #include "linux/public_window.h"
 #include "linux/qt_text.h"

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "core/app_rules.h"
-#include "core/texts.h"
+#include "core/session/app_rules.h"
+#include "core/text/texts.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {

@@ -6,7 +6,8 @@
 #include <QTranslator>
 #include <memory>
 
-#include "core/app_rules.h"
+#include "core/session/app_rules.h"
+#include "core/text/errors.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {

@@ -8,7 +8,7 @@
 #include <exception>
 #include <functional>
 
-#include "core/message.h"
+#include "core/text/message.h"
 
 namespace floordraw::linux_app {
 

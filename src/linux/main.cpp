@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "application.h"
-#include "core/app_rules.h"
-#include "core/command_line.h"
-#include "core/utf.h"
+#include "core/public/command_line.h"
+#include "core/text/errors.h"
+#include "core/text/utf.h"
 #include "error_box.h"
 #include "main_window.h"
 #include "platform/memory.h"

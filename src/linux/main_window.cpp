@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <limits>
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "error_box.h"
 #include "platform/seed.h"
 #include "progress_dialog.h"

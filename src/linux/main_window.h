@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "core/request.h"
-#include "core/window.h"
+#include "core/session/draw_session.h"
+#include "core/session/window.h"
 #include "platform/services.h"
 #include "public_window.h"
 #include "result_list.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {

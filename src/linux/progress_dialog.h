@@ -6,7 +6,7 @@
 #include <QProgressDialog>
 #include <chrono>
 
-#include "core/draw_job.h"
+#include "core/draw/draw_job.h"
 
 namespace floordraw::linux_app {
 

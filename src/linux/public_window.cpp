@@ -22,10 +22,10 @@
 #include <limits>
 #include <utility>
 
-#include "core/app_rules.h"
-#include "core/drand_round.h"
-#include "core/texts.h"
-#include "core/utf.h"
+#include "core/public/drand_round.h"
+#include "core/session/app_rules.h"
+#include "core/text/texts.h"
+#include "core/text/utf.h"
 #include "error_box.h"
 #include "platform/sha256.h"
 #include "progress_dialog.h"

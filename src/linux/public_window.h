@@ -20,8 +20,8 @@
 #include <string>
 #include <utility>
 
-#include "core/public_session.h"
-#include "core/record_input.h"
+#include "core/public/public_session.h"
+#include "core/public/record_input.h"
 #include "platform/services.h"
 #include "result_list.h"
 #include "text_file.h"

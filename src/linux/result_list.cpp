@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/result_line.h"
-#include "core/texts.h"
+#include "core/session/result_line.h"
+#include "core/text/texts.h"
 #include "error_box.h"
 #include "qt_text.h"
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/draw.h"
+#include "core/draw/draw.h"
 #include "text_file.h"
 
 namespace floordraw::linux_app {

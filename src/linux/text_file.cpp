@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QSaveFile>
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "error_box.h"
 #include "qt_text.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/blocks.h"
+#include "core/draw/blocks.h"
 #include "memory.h"
 
 namespace floordraw::platform {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/command_line.h"
-#include "core/request.h"
+#include "core/draw/draw_services.h"
+#include "core/public/command_line.h"
 
 namespace floordraw::platform {
 

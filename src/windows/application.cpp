@@ -1,7 +1,7 @@
 #include "application.h"
 
-#include "core/app_rules.h"
-#include "core/texts.h"
+#include "core/session/app_rules.h"
+#include "core/text/texts.h"
 #include "error_box.h"
 #include "win_text.h"
 

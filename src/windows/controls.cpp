@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/errors.h"
+#include "core/text/errors.h"
 #include "win_text.h"
 
 namespace floordraw::windows_app {

@@ -1,6 +1,7 @@
 #include "error_box.h"
 
-#include "core/app_rules.h"
+#include "core/session/app_rules.h"
+#include "core/text/errors.h"
 #include "win_text.h"
 
 namespace floordraw::windows_app {

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "controls.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "win_text.h"
 
 namespace floordraw::windows_app {

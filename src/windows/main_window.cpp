@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "core/draw_job.h"
-#include "core/public_session.h"
-#include "core/texts.h"
+#include "core/draw/draw_job.h"
+#include "core/public/public_session.h"
+#include "core/text/texts.h"
 #include "error_box.h"
 #include "platform/seed.h"
 #include "progress_window.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "win_text.h"
 
 namespace floordraw::windows_app {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "controls.h"
-#include "core/draw_job.h"
+#include "core/draw/draw_job.h"
 
 namespace floordraw::windows_app {
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <variant>
 
-#include "core/app_rules.h"
-#include "core/drand_round.h"
-#include "core/record_input.h"
-#include "core/texts.h"
-#include "core/utf.h"
+#include "core/public/drand_round.h"
+#include "core/public/record_input.h"
+#include "core/session/app_rules.h"
+#include "core/text/texts.h"
+#include "core/text/utf.h"
 #include "error_box.h"
 #include "files.h"
 #include "platform/sha256.h"

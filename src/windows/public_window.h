@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "controls.h"
-#include "core/draw.h"
-#include "core/public_session.h"
+#include "core/draw/draw.h"
+#include "core/public/public_session.h"
 #include "result_list.h"
 #include "system_calls.h"
 

@@ -7,9 +7,9 @@
 #include <new>
 #include <type_traits>
 
-#include "core/errors.h"
-#include "core/result_line.h"
-#include "core/texts.h"
+#include "core/session/result_line.h"
+#include "core/text/errors.h"
+#include "core/text/texts.h"
 #include "error_box.h"
 #include "files.h"
 #include "win_text.h"

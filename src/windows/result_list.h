@@ -14,7 +14,7 @@
 #include <string>
 
 #include "controls.h"
-#include "core/draw.h"
+#include "core/draw/draw.h"
 #include "system_calls.h"
 
 namespace floordraw::windows_app {

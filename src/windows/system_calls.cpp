@@ -3,7 +3,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "win_text.h"
 
 namespace floordraw::windows_app {

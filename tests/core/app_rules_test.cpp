@@ -1,4 +1,4 @@
-#include "core/app_rules.h"
+#include "core/session/app_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/utf.h"
+#include "core/text/errors.h"
+#include "core/text/utf.h"
 
 namespace floordraw {
 namespace {

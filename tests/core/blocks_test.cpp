@@ -1,6 +1,6 @@
 // Runs with large-page advice set before anything else, as the programs do;
 // floordraw_core_tests runs the same draws without it.
-#include "core/blocks.h"
+#include "core/draw/blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/draw.h"
-#include "core/membership.h"
-#include "core/plan.h"
-#include "core/random.h"
+#include "core/draw/draw.h"
+#include "core/draw/membership.h"
+#include "core/draw/plan.h"
+#include "core/draw/random.h"
 
 namespace floordraw {
 namespace {

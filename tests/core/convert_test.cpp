@@ -1,4 +1,4 @@
-#include "core/convert.h"
+#include "core/text/convert.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/errors.h"
+#include "core/text/errors.h"
 #include "reference_convert.h"
 
 namespace floordraw {

@@ -1,4 +1,4 @@
-#include "core/drand_round.h"
+#include "core/public/drand_round.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/utf.h"
+#include "core/text/utf.h"
 
 namespace floordraw {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/draw_job.h"
+#include "core/draw/draw_job.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "core/errors.h"
+#include "core/text/errors.h"
 
 namespace floordraw {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/draw.h"
+#include "core/draw/draw.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/blocks.h"
-#include "core/errors.h"
-#include "core/membership.h"
-#include "core/plan.h"
-#include "core/request.h"
-#include "core/result_line.h"
-#include "core/texts.h"
+#include "core/draw/blocks.h"
+#include "core/draw/membership.h"
+#include "core/draw/plan.h"
+#include "core/session/draw_session.h"
+#include "core/session/result_line.h"
+#include "core/text/errors.h"
+#include "core/text/texts.h"
 #include "fake_window.h"
 #include "reference_draw.h"
 #include "scripted_random.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "chi_square.h"
-#include "core/draw.h"
-#include "core/membership.h"
-#include "core/random.h"
+#include "core/draw/draw.h"
+#include "core/draw/membership.h"
+#include "core/draw/random.h"
 
 namespace floordraw {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/command_line.h"
+#include "core/public/command_line.h"
 #include "fuzz_services.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "core/convert.h"
-#include "core/errors.h"
+#include "core/text/convert.h"
+#include "core/text/errors.h"
 #include "reference_convert.h"
 
 // A first byte of 0xFF marks the rest as UTF-16LE code units (an odd last byte

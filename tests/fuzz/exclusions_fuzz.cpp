@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/public_input.h"
-#include "core/utf.h"
+#include "core/public/public_input.h"
+#include "core/text/utf.h"
 
 // First and last floor as two little-endian 32-bit numbers, then the text as
 // UTF-8 (malformed bytes read as U+FFFD).

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/public_draw.h"
+#include "core/public/public_draw.h"
 
 namespace floordraw::fuzzing {
 

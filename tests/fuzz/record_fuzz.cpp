@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/errors.h"
-#include "core/public_record.h"
+#include "core/public/public_record.h"
+#include "core/text/errors.h"
 #include "fuzz_services.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/errors.h"
+#include "core/text/errors.h"
 #include "linux/application.h"
 #include "linux/error_box.h"
 #include "linux/main_window.h"

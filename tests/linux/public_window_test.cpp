@@ -26,8 +26,8 @@
 #include <optional>
 #include <variant>
 
-#include "core/public_draw.h"
-#include "core/texts.h"
+#include "core/public/public_draw.h"
+#include "core/text/texts.h"
 #include "linux/main_window.h"
 #include "linux/public_window.h"
 #include "linux/qt_text.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/draw.h"
-#include "core/membership.h"
+#include "core/draw/draw.h"
+#include "core/draw/membership.h"
 #include "platform/memory_linux.h"
 
 namespace floordraw::platform {

@@ -1,4 +1,4 @@
-#include "core/command_line.h"
+#include "core/public/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/public_record.h"
+#include "core/public/public_record.h"
 #include "public_draw_examples.h"
 #include "public_support.h"
 

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/public_input.h"
-#include "core/utf.h"
+#include "core/public/public_input.h"
+#include "core/text/utf.h"
 
 namespace floordraw {
 namespace {

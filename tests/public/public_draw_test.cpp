@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/public_draw.h"
-#include "core/utf.h"
+#include "core/public/public_draw.h"
+#include "core/text/errors.h"
+#include "core/text/utf.h"
 #include "public_draw_examples.h"
 #include "public_support.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "chi_square.h"
-#include "core/public_draw.h"
+#include "core/public/public_draw.h"
 #include "public_support.h"
 
 namespace floordraw {

@@ -1,4 +1,4 @@
-#include "core/public_session.h"
+#include "core/public/public_session.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/result_line.h"
-#include "core/texts.h"
-#include "core/utf.h"
+#include "core/session/result_line.h"
+#include "core/text/errors.h"
+#include "core/text/texts.h"
+#include "core/text/utf.h"
 #include "fake_window.h"
 #include "public_draw_examples.h"
 #include "public_support.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <variant>
 
-#include "core/public_draw.h"
-#include "core/utf.h"
+#include "core/public/public_draw.h"
+#include "core/text/utf.h"
 #include "platform/sha256.h"
 
 namespace floordraw {

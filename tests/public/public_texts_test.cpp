@@ -1,12 +1,12 @@
-#include "core/public_texts.h"
+#include "core/public/public_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/public_record.h"
-#include "core/utf.h"
+#include "core/public/public_record.h"
+#include "core/text/utf.h"
 #include "public_support.h"
 
 namespace floordraw {

@@ -1,4 +1,4 @@
-#include "core/record_input.h"
+#include "core/public/record_input.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/public_session.h"
-#include "core/texts.h"
-#include "core/utf.h"
+#include "core/public/public_session.h"
+#include "core/text/texts.h"
+#include "core/text/utf.h"
 #include "public_draw_examples.h"
 
 namespace floordraw {

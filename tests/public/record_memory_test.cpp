@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "core/draw.h"
-#include "core/public_record.h"
+#include "core/draw/draw.h"
+#include "core/public/public_record.h"
 #include "public_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/public_record.h"
-#include "core/utf.h"
+#include "core/public/public_record.h"
+#include "core/text/utf.h"
 #include "public_draw_examples.h"
 #include "public_support.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
-#include "core/public_draw.h"
-#include "core/public_record.h"
-#include "core/public_texts.h"
-#include "core/utf.h"
+#include "core/public/public_draw.h"
+#include "core/public/public_record.h"
+#include "core/public/public_texts.h"
+#include "core/text/json.h"
+#include "core/text/utf.h"
 #include "platform/sha256.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/draw_job.h"
-#include "core/request.h"
-#include "core/result_line.h"
-#include "core/utf.h"
-#include "core/window.h"
+#include "core/draw/draw_job.h"
+#include "core/session/draw_session.h"
+#include "core/session/result_line.h"
+#include "core/session/window.h"
+#include "core/text/utf.h"
 
 namespace floordraw::testing {
 

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "core/draw_job.h"
+#include "core/draw/draw_job.h"
 
 namespace floordraw::testing {
 

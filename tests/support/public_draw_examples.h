@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/public_draw.h"
+#include "core/public/public_draw.h"
 
 namespace floordraw::testing {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/draw.h"
-#include "core/plan.h"
-#include "core/random.h"
+#include "core/draw/draw.h"
+#include "core/draw/plan.h"
+#include "core/draw/random.h"
 
 namespace floordraw::testing {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/random.h"
+#include "core/draw/random.h"
 
 namespace floordraw::testing {
 

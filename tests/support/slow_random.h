@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "core/random.h"
+#include "core/draw/random.h"
 
 namespace floordraw::testing {
 

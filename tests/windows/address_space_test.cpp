@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/draw.h"
-#include "core/plan.h"
+#include "core/draw/draw.h"
+#include "core/draw/plan.h"
 #include "harness.h"
 #include "platform/memory.h"
 #include "windows/result_list.h"

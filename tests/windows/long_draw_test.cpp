@@ -18,8 +18,8 @@
 #include <system_error>
 #include <thread>
 
-#include "core/errors.h"
-#include "core/random.h"
+#include "core/draw/random.h"
+#include "core/text/errors.h"
 #include "harness.h"
 #include "held_workers.h"
 #include "slow_random.h"

@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/public_draw.h"
-#include "core/public_texts.h"
+#include "core/public/public_draw.h"
+#include "core/public/public_texts.h"
 #include "harness.h"
 #include "platform/sha256.h"
 #include "public_draw_examples.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/random.h"
+#include "core/draw/random.h"
 #include "harness.h"
 
 namespace floordraw::windows_tests {

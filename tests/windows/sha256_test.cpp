@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/public_record.h"
+#include "core/public/public_record.h"
 #include "harness.h"
 #include "public_draw_examples.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/errors.h"
+#include "core/text/errors.h"
 #include "harness.h"
 #include "platform/memory.h"
 #include "platform/seed.h"

@@ -1,0 +1,213 @@
+#include "core/public/public_session.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <utility>
+
+#include "core/public/public_record.h"
+#include "core/public/public_texts.h"
+#include "core/text/texts.h"
+#include "core/text/utf.h"
+
+namespace floordraw {
+
+namespace {
+
+// Floors a record lists, for the progress of recomputing them.
+std::uint64_t ClaimedFloors(std::string_view record) {
+  std::uint64_t floors = 0;
+  while (!record.empty()) {
+    const std::size_t end = record.find('\n');
+    std::string_view line = record.substr(0, end);
+    record = end == std::string_view::npos ? std::string_view{} : record.substr(end + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.starts_with("winners:") && !line.starts_with("replacements:")) continue;
+    if (line.find_first_of("0123456789") == std::string_view::npos) continue;
+    floors += 1;
+    for (const char c : line) floors += c == ',';
+  }
+  return floors;
+}
+
+}  // namespace
+
+std::optional<std::u16string> NumberFromMainWindow(std::u16string_view text) {
+  const auto number = ParseNumberField(text, PublicField::First);
+  const auto* value = std::get_if<std::int32_t>(&number);
+  if (!value) return std::nullopt;
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, *value).ptr;
+  return FromUtf8(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+std::u16string PreviewText(std::string_view text, std::size_t maxLineChars) {
+  std::u16string shown;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    const bool more = end != std::string_view::npos;
+    text = more ? text.substr(end + 1) : std::string_view{};
+    const std::size_t fits = Utf8PrefixFor(line, maxLineChars);
+    if (fits < line.size()) {
+      // A comma is one byte, never inside a character, in UTF-8 as in UTF-16.
+      const auto items = 1 + static_cast<std::uint64_t>(std::count(line.begin(), line.end(), ','));
+      std::size_t cut = line.rfind(',', fits);
+      if (cut == std::string_view::npos) cut = fits;
+      shown += FromUtf8(line.substr(0, cut));
+      shown += texts::kPreviewCutOpen;
+      texts::AppendDecimal(shown, items);
+      shown += texts::kPreviewCutClose;
+    } else {
+      shown += FromUtf8(line);
+    }
+    if (more) shown += u'\n';
+  }
+  return shown;
+}
+
+PublicDrawSession::PublicDrawSession(PublicDrawView& view, PublicDrawServices services)
+    : view_(view), services_(std::move(services)) {}
+
+void PublicDrawSession::Announce() {
+  if (Drawing()) return;
+  std::int32_t numbers[3];
+  const PublicField numberFields[] = {PublicField::First, PublicField::Last, PublicField::Count};
+  for (int i = 0; i < 3; ++i) {
+    const auto number = ParseNumberField(view_.ReadField(numberFields[i]), numberFields[i]);
+    if (const auto* refusal = std::get_if<Refusal>(&number)) {
+      view_.ShowRefusal(*refusal);
+      return;
+    }
+    numbers[i] = std::get<std::int32_t>(number);
+  }
+  const std::u16string exclude = view_.ReadField(PublicField::Exclude);
+  const std::u16string source = view_.ReadField(PublicField::Source);
+  auto announced = floordraw::Announce({.first = numbers[0],
+                                        .last = numbers[1],
+                                        .count = numbers[2],
+                                        .exclude = exclude,
+                                        .source = source});
+  if (const auto* refusal = std::get_if<Refusal>(&announced)) {
+    view_.ShowRefusal(*refusal);
+    return;
+  }
+  auto& announcement = std::get<Announcement>(announced);
+  std::string text = FingerprintedAnnouncement(announcement, services_.sha256);
+  // The same announcement again keeps the draw made from it.
+  if (text == announcementText_) return;
+  Drop(true);
+  announcement_ = std::move(announcement);
+  announcementText_ = std::move(text);
+  view_.Changed();
+}
+
+void PublicDrawSession::Draw() {
+  if (Drawing() || !announcement_) return;
+  auto planned = PlanPublicDraw(*announcement_, view_.ReadField(PublicField::Value), 0);
+  if (const auto* refusal = std::get_if<Refusal>(&planned)) {
+    view_.ShowRefusal(*refusal);
+    return;
+  }
+  Run(std::move(std::get<PublicPlan>(planned)));
+}
+
+void PublicDrawSession::AddReplacement() {
+  if (Drawing() || !plan_) return;
+  auto planned =
+      PlanPublicDraw(plan_->announcement, FromUtf8(plan_->value), plan_->replacements + 1);
+  if (const auto* refusal = std::get_if<Refusal>(&planned)) {
+    view_.ShowRefusal(*refusal);
+    return;
+  }
+  Run(std::move(std::get<PublicPlan>(planned)));
+}
+
+void PublicDrawSession::Run(PublicPlan plan) {
+  const StorageLimits limits = StorageLimitsFor(services_.draw, capacity_);
+  CheckPublicStorage(plan, limits);
+  const auto wanted = static_cast<std::uint64_t>(plan.announcement.count) +
+                      static_cast<std::uint64_t>(plan.replacements);
+  DrawJob job(
+      wanted,
+      [plan, limits, sha256 = services_.sha256](DrawProgress& progress) {
+        return DrawPublic(plan, sha256, limits, &progress);
+      },
+      services_.draw.startThread);
+  RunWatched(job_, job, [this](DrawJob& j) { view_.RunDrawJob(j); });
+  auto floors = job.Finish();
+  if (!floors) return;
+  record_ = RecordText(plan, *floors, services_.sha256);
+  floors_ = std::move(*floors);
+  plan_ = std::move(plan);
+  unsaved_ = true;
+  view_.Changed();
+}
+
+void PublicDrawSession::FieldEdited(PublicField field) {
+  const bool parameter = field != PublicField::Value;
+  if (parameter ? !announcement_ : !plan_) return;
+  Drop(parameter);
+  view_.Changed();
+}
+
+void PublicDrawSession::Drop(bool announcement) {
+  if (announcement) {
+    announcement_.reset();
+    announcementText_.clear();
+  }
+  plan_.reset();
+  floors_ = Winners();
+  record_.clear();
+  unsaved_ = false;
+}
+
+std::optional<std::u16string> PublicDrawSession::Verify(std::string record) {
+  if (Drawing()) return std::nullopt;
+  auto outcome = std::make_shared<std::optional<RecordOutcome>>();
+  const std::uint64_t claimed = ClaimedFloors(record);
+  // Verifying lists nothing, so the list's limits do not bound it.
+  const StorageLimits limits = StorageLimitsFor(services_.draw, {0, UINT64_MAX});
+  DrawJob job(
+      claimed,
+      [outcome, record = std::move(record), limits,
+       sha256 = services_.sha256](DrawProgress& progress) -> std::optional<Winners> {
+        *outcome = VerifyRecord(record, sha256, limits, &progress);
+        if (!*outcome) return std::nullopt;
+        return Winners();
+      },
+      services_.draw.startThread);
+  RunWatched(job_, job, [this](DrawJob& j) { view_.RunDrawJob(j); });
+  if (!job.Finish()) return std::nullopt;
+  return VerificationReport(**outcome);
+}
+
+void PublicDrawSession::Cancel() {
+  if (job_) job_->Cancel();
+}
+
+std::string PublicDrawSession::AnnouncementPost() const {
+  if (!announcement_) return {};
+  return floordraw::AnnouncementPost(announcementText_);
+}
+
+std::size_t PublicDrawSession::WinnerCount() const {
+  if (!plan_) return 0;
+  return std::min(floors_.size(), static_cast<std::size_t>(plan_->announcement.count));
+}
+
+std::string PublicDrawSession::RecordWithLineEnds(std::string_view lineEnd) const {
+  if (lineEnd == "\n") return record_;
+  std::string text;
+  text.reserve(record_.size() + record_.size() / 16);
+  for (const char c : record_) {
+    if (c == '\n') {
+      text += lineEnd;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+}  // namespace floordraw

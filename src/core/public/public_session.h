@@ -1,0 +1,112 @@
+// The public draw window's logic, whatever draws it on screen: the three
+// steps (announce, draw, verify), what each keeps, and when it is dropped.
+// A window forwards its buttons and edits here and shows what this holds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/draw/draw_job.h"
+#include "core/draw/draw_services.h"
+#include "core/public/public_draw.h"
+#include "core/public/public_input.h"
+
+namespace floordraw {
+
+// What the session needs of the window.
+class PublicDrawView {
+ public:
+  virtual ~PublicDrawView() = default;
+  virtual std::u16string ReadField(PublicField field) = 0;
+  // A modal warning naming the problem; once dismissed, the focus goes to
+  // the field at fault (Replacements: the button that adds one).
+  virtual void ShowRefusal(const Refusal& refusal) = 0;
+  // As DrawWindow::RunDrawJob.
+  virtual void RunDrawJob(DrawJob& job) = 0;
+  // What the session holds has changed: show it again.
+  virtual void Changed() = 0;
+};
+
+struct PublicDrawServices {
+  DrawServices draw;
+  Sha256Function sha256 = nullptr;
+};
+
+// The text a number field is filled with from a main window's field that
+// holds a number; none when it holds anything else.
+std::optional<std::u16string> NumberFromMainWindow(std::u16string_view text);
+
+// The longest line a preview shows whole, in UTF-16 code units.
+inline constexpr std::size_t kPreviewLineChars = 2000;
+
+// A UTF-8 text to show in place of one too long to lay out: each line longer
+// than `maxLineChars` characters cut after whole items, with a note saying how
+// many floors it holds and where the whole of it is. Only what is shown is
+// converted, so a record of millions of floors costs a scan.
+std::u16string PreviewText(std::string_view text, std::size_t maxLineChars = kPreviewLineChars);
+
+class PublicDrawSession {
+ public:
+  PublicDrawSession(PublicDrawView& view, PublicDrawServices services);
+
+  // What the window's list can take; none: no limit.
+  void SetResultCapacity(ResultListCapacity capacity) { capacity_ = capacity; }
+
+  // Step one: reads the five parameters and announces, or refuses.
+  void Announce();
+  // Step two: draws the winners from the announcement and the public value.
+  void Draw();
+  // The next replacement winner; earlier winners never change.
+  void AddReplacement();
+  // A field was edited: a parameter drops the announcement and the draw, the
+  // public value the draw, so a record never mixes two of them.
+  void FieldEdited(PublicField field);
+
+  // Step three: the report on a record; none when cancelled. The record is
+  // the job's own, since a cancelled job may still be reading it.
+  std::optional<std::u16string> Verify(std::string record);
+
+  bool Drawing() const { return job_ != nullptr; }
+  void Cancel();
+
+  bool Announced() const { return announcement_.has_value(); }
+  // The six lines and the fingerprint, UTF-8; empty before the announcement.
+  const std::string& AnnouncementText() const { return announcementText_; }
+  // The announcement with the words a host posts around it.
+  std::string AnnouncementPost() const;
+
+  bool Drawn() const { return plan_.has_value(); }
+  // The winners, then the replacements, in draw order.
+  std::span<const std::int32_t> Floors() const { return floors_; }
+  std::size_t WinnerCount() const;
+  // The record, UTF-8, lines ending in "\n"; empty before a draw.
+  const std::string& Record() const { return record_; }
+  // The record with the given line end, as it is copied or saved.
+  std::string RecordWithLineEnds(std::string_view lineEnd) const;
+
+  // The record was written to a file: closing need not ask.
+  void RecordSaved() { unsaved_ = false; }
+  // Closing would lose a record never saved.
+  bool AskBeforeClosing() const { return unsaved_; }
+
+ private:
+  void Drop(bool announcement);
+  void Run(PublicPlan plan);
+
+  PublicDrawView& view_;
+  PublicDrawServices services_;
+  ResultListCapacity capacity_{0, UINT64_MAX};
+  std::optional<Announcement> announcement_;
+  std::string announcementText_;
+  std::optional<PublicPlan> plan_;
+  Winners floors_;
+  std::string record_;
+  bool unsaved_ = false;
+  DrawJob* job_ = nullptr;
+};
+
+}  // namespace floordraw

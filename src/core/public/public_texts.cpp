@@ -1,0 +1,142 @@
+#include "core/public/public_texts.h"
+
+#include <span>
+#include <utility>
+
+#include "core/text/texts.h"
+#include "core/text/utf.h"
+
+namespace floordraw {
+
+namespace {
+
+// The record's keys as the audience reads them.
+std::u16string_view FieldName(RecordKey key) {
+  static constexpr std::u16string_view kNames[] = {
+      texts::kPublicFirstName,
+      texts::kPublicLastName,
+      texts::kPublicCountName,
+      u"排除楼层",
+      u"公开随机值的来源",
+      u"公开随机值",
+      u"中奖楼层",
+      u"候补楼层",
+      u"公告指纹",
+  };
+  return kNames[static_cast<std::size_t>(key)];
+}
+
+std::u16string Shown(std::span<const std::int32_t> floors, std::size_t firstDifference) {
+  if (floors.empty()) return std::u16string(texts::kNoFloors);
+  std::u16string shown = FromUtf8(ShownList(floors, firstDifference));
+  if (floors.size() > kShownListItems) shown += texts::ListLengthText(floors.size());
+  return shown;
+}
+
+void AppendDifference(std::u16string& report, const RecordDifference& d) {
+  report += u"\n";
+  report += FieldName(d.key);
+  report += texts::kFieldDiffers;
+  report += u"\n";
+  report += texts::kClaimed;
+  if (d.key == RecordKey::Fingerprint) {
+    report += FromUtf8(d.claimedText);
+    report += u"\n";
+    report += texts::kRecomputed;
+    report += FromUtf8(d.recomputedText);
+    return;
+  }
+  const std::size_t first = FirstDifference(d);
+  report += Shown(d.claimed, first);
+  report += u"\n";
+  report += texts::kRecomputed;
+  if (d.recomputed) {
+    report += Shown(*d.recomputed, first);
+  } else {
+    report += texts::NotDrawnText(d.claimed.size(), static_cast<std::uint64_t>(d.count));
+  }
+}
+
+std::u16string Reason(const RecordUnreadable& u) {
+  const std::u16string name(FieldName(u.key));
+  const std::u16string key = FromUtf8(KeyName(u.key)) + u":”（" + name;
+  switch (u.problem) {
+    case RecordProblem::TooLarge:
+      return std::u16string(texts::kRecordTooLarge);
+    case RecordProblem::NotUtf8:
+      return std::u16string(texts::kRecordNotText);
+    case RecordProblem::NoHeader:
+      return std::u16string(texts::kRecordNoHeader);
+    case RecordProblem::TwoHeaders:
+      return std::u16string(texts::kRecordTwoHeaders);
+    case RecordProblem::EndsEarly:
+      return std::u16string(texts::kEndsEarlyOpen) + key + std::u16string(texts::kEndsEarlyClose);
+    case RecordProblem::ExpectedKey:
+      return std::u16string(texts::kExpectedKeyOpen) + key +
+             std::u16string(texts::kExpectedKeyClose);
+    case RecordProblem::BadNumber: {
+      const bool list = u.key == RecordKey::Exclude || u.key == RecordKey::WinnerList ||
+                        u.key == RecordKey::ReplacementList;
+      std::u16string text = name;
+      text += list ? texts::kListItemOpen : std::u16string_view(u"“");
+      text += FromUtf8(u.item);
+      text += u.key == RecordKey::Exclude ? texts::kExcludeItemClose : texts::kNumberClose;
+      return text;
+    }
+    case RecordProblem::EmptyItem:
+      return name + std::u16string(texts::kEmptyItemClose);
+    case RecordProblem::CountBelowOne:
+      return std::u16string(texts::kPublicCountRefusal);
+    case RecordProblem::ExcludeNotCanonical:
+      return std::u16string(texts::kExcludeNotCanonicalOpen) + FromUtf8(ShownItem(u.canonical)) +
+             std::u16string(texts::kExcludeNotCanonicalClose);
+    case RecordProblem::EmptySource:
+      return std::u16string(texts::kRecordSourceEmpty);
+    case RecordProblem::EmptyValue:
+      return std::u16string(texts::kRecordValueEmpty);
+    case RecordProblem::BadFingerprint:
+      return std::u16string(texts::kRecordBadFingerprint);
+    case RecordProblem::FirstAboveLast:
+      return std::u16string(texts::kPublicRangeRefusal);
+    case RecordProblem::ExcludeOutside:
+      return std::u16string(texts::kExcludeItemOpen) + FromUtf8(u.item) +
+             std::u16string(texts::kExcludeOutsideClose);
+    case RecordProblem::CountAboveEligible:
+      return texts::EligibleCountRefusal(u.eligible);
+    case RecordProblem::ReplacementsAboveEligible:
+      return texts::EligibleReplacementsRefusal(u.eligible);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string FingerprintedAnnouncement(const Announcement& announcement, Sha256Function sha256) {
+  return AnnouncementText(announcement) + "fingerprint: " + Fingerprint(announcement, sha256) +
+         "\n";
+}
+
+std::string AnnouncementPost(const Announcement& announcement, Sha256Function sha256) {
+  return AnnouncementPost(FingerprintedAnnouncement(announcement, sha256));
+}
+
+std::string AnnouncementPost(std::string_view fingerprinted) {
+  std::string post(texts::kPostHead);
+  post += fingerprinted;
+  post += texts::kPostTail;
+  return post;
+}
+
+std::u16string VerificationReport(const RecordOutcome& outcome) {
+  if (outcome.unreadable) {
+    std::u16string report(texts::kRecordUnreadable);
+    if (outcome.unreadable->line) report += texts::LineText(*outcome.unreadable->line);
+    return report + Reason(*outcome.unreadable);
+  }
+  if (outcome.differences.empty()) return std::u16string(texts::kRecordVerified);
+  std::u16string report(texts::kRecordNotVerified);
+  for (const RecordDifference& d : outcome.differences) AppendDifference(report, d);
+  return report;
+}
+
+}  // namespace floordraw

@@ -1,0 +1,56 @@
+#include "core/session/app_rules.h"
+
+#include "core/text/errors.h"
+#include "core/text/texts.h"
+#include "core/text/utf.h"
+
+namespace floordraw {
+
+namespace {
+
+std::u16string_view FileName(std::u16string_view path) {
+  const auto slash = path.find_last_of(u"\\/");
+  return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::u16string ApplicationTitle(std::u16string_view executablePath, const LowerCase& lowerCase) {
+  std::u16string_view name = FileName(executablePath);
+  name = name.substr(0, name.find(u'.'));
+  if (name.empty()) return {};
+  // The first character whole, a surrogate pair included.
+  const std::size_t first = name.size() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF &&
+                                    name[1] >= 0xDC00 && name[1] <= 0xDFFF
+                                ? 2
+                                : 1;
+  return std::u16string(name.substr(0, first)) + lowerCase(name.substr(first));
+}
+
+std::u16string StartupFailureText(std::exception_ptr failure, std::u16string_view modulePath) {
+  const FailureDescription described = DescribeFailure(failure);
+  return u"Exception " + described.kind + u" in module " + std::u16string(FileName(modulePath)) +
+         u".\n" + ErrorBoxText(described.message);
+}
+
+std::vector<std::u16string> VerifyPageCandidates(std::u16string_view programDirectory,
+                                                 InstallLayout layout) {
+  const bool windows = layout == InstallLayout::Windows;
+  const auto separator = [windows](char16_t c) { return c == u'/' || (windows && c == u'\\'); };
+  std::u16string_view folder = programDirectory;
+  while (folder.size() > 1 && separator(folder.back())) folder.remove_suffix(1);
+  std::u16string beside(folder);
+  if (!beside.empty() && !separator(beside.back())) beside += windows ? u'\\' : u'/';
+  std::vector<std::u16string> candidates{beside + std::u16string(texts::kVerifyPageFile)};
+  if (!windows) {
+    // Named without "..", as the browser will show it.
+    const std::size_t cut = folder.rfind(u'/');
+    if (cut != std::u16string_view::npos && folder != u"/") {
+      candidates.push_back(std::u16string(folder.substr(0, cut)) + u"/share/floordraw/" +
+                           std::u16string(texts::kVerifyPageFile));
+    }
+  }
+  return candidates;
+}
+
+}  // namespace floordraw

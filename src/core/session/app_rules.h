@@ -1,0 +1,35 @@
+// Rules of the application shell that both front-ends share.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace floordraw {
+
+// The platform's own lower-case mapping of a text.
+using LowerCase = std::function<std::u16string(std::u16string_view)>;
+
+// The application title from the executable's path: the file name after the
+// last "\" or "/", cut at its first ".", every character after the first
+// lower-cased by the platform's mapping, as the system's own programs do.
+std::u16string ApplicationTitle(std::u16string_view executablePath, const LowerCase& lowerCase);
+
+// The text of the "Application Error" box for a failure that escapes the
+// start-up: its kind, the module and its message.
+std::u16string StartupFailureText(std::exception_ptr failure, std::u16string_view modulePath);
+
+// How a system lays out an installed program and its data.
+enum class InstallLayout {
+  Windows,  // all in the program's folder, separated by "\\"
+  Unix,     // the program in <prefix>/bin, its data in <prefix>/share/floordraw
+};
+
+// Where the verification page shipped with the program may be, the first
+// choice first: beside the program, then where the layout keeps data.
+std::vector<std::u16string> VerifyPageCandidates(std::u16string_view programDirectory,
+                                                 InstallLayout layout);
+
+}  // namespace floordraw
