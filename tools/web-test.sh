@@ -14,7 +14,7 @@ shopt -s nullglob
 tests=(dist/test/*.test.mjs)
 [ ${#tests[@]} -eq 0 ] || node --test "${tests[@]}"
 cd ..
-/usr/bin/python3 tests/public_draw/differential.py --oracle "node web/dist/oracle.mjs"
+/usr/bin/python3 tests/record_vectors/differential.py --oracle "node web/dist/oracle.mjs"
 browser=(web/dist/test/browser/*.test.mjs)
 [ ${#browser[@]} -eq 0 ] || node --test "${browser[@]}"
 node web/bench/page-bench.mjs

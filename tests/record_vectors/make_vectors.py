@@ -627,7 +627,7 @@ def files():
              "# tab-separated: the file; the verdict (0 verified, 1 fields differ, 2 unreadable);",
              "# the detail (- when verified; each differing field as key=recomputed value as",
              "# printed, apart by ;; the code, and @line when it has one, when unreadable); and",
-             "# what the record is. Made by tests/public_draw/make_vectors.py.",
+             "# what the record is. Made by tests/record_vectors/make_vectors.py.",
              ]
     out = {}
     for name, verdict, detail, what, data in cases(records, program):
