@@ -10,11 +10,14 @@
 
 namespace floordraw {
 
-// A request that passed the range and count tests.
+// A request that passed the range and count tests, or a public draw's
+// indices of eligible floors.
 struct DrawPlan {
   std::int32_t start;
   std::uint64_t total;  // floors in the range: 1 to 2^32
-  std::int32_t count;   // below total; may be negative, which the storage step refuses
+  // Below total from PlanDraw, up to total from a public plan (every eligible
+  // floor drawn); may be negative, which the storage step refuses.
+  std::int32_t count;
 };
 
 // The range refusal, the count refusal (in that order), or the plan.

@@ -71,13 +71,14 @@ struct PublicPlan {
   std::int32_t replacements = 0;
 };
 
-// Refuses an empty value or one of several lines, fewer than no
+// Refuses an empty value or one of several lines, a negative number of
 // replacements, and more winners and replacements than eligible floors.
 std::variant<Refusal, PublicPlan> PlanPublicDraw(Announcement announcement,
                                                  std::u16string_view value,
                                                  std::int32_t replacements);
 
-// Bytes the draw and its record need at their peak.
+// Bytes the draw and its record need at their peak: the most
+// CheckPublicStorage lets pass. Only the tests ask, to find that edge.
 std::uint64_t PublicDrawBytes(const PublicPlan& plan);
 
 // As CheckStorage does for the ordinary draw, the record's text counted in:

@@ -186,7 +186,7 @@ std::variant<Refusal, std::int32_t> ParseNumberField(std::u16string_view text, P
   text = TrimBlanks(text);
   std::u16string message;
   if (text.empty()) {
-    message.append(texts::kNumberMissingOpen).append(name).append(u"！");
+    message.append(texts::kNumberMissingOpen).append(name).append(texts::kNumberMissingClose);
     return Refusal{std::move(message), field};
   }
   const std::optional<std::int32_t> value = WholeNumber(text);

@@ -44,9 +44,11 @@ std::optional<std::u16string> NumberFromMainWindow(std::u16string_view text);
 inline constexpr std::size_t kPreviewLineChars = 2000;
 
 // A UTF-8 text to show in place of one too long to lay out: each line longer
-// than `maxLineChars` characters cut after whole items, with a note saying how
-// many floors it holds and where the whole of it is. Only what is shown is
-// converted, so a record of millions of floors costs a scan.
+// than `maxLineChars` UTF-16 code units cut at its last comma that fits, with
+// a note giving its items, one more than its commas (the floors of a winners
+// or replacements line, not of a range like 17..19), and where the whole of
+// it is. Only what is shown is converted, so a record of millions of floors
+// costs a scan.
 std::u16string PreviewText(std::string_view text, std::size_t maxLineChars = kPreviewLineChars);
 
 class PublicDrawSession {

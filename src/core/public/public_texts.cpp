@@ -13,15 +13,9 @@ namespace {
 // The record's keys as the audience reads them.
 std::u16string_view FieldName(RecordKey key) {
   static constexpr std::u16string_view kNames[] = {
-      texts::kPublicFirstName,
-      texts::kPublicLastName,
-      texts::kPublicCountName,
-      u"排除楼层",
-      u"公开随机值的来源",
-      u"公开随机值",
-      u"中奖楼层",
-      u"候补楼层",
-      u"公告指纹",
+      texts::kPublicFirstName,   texts::kPublicLastName,         texts::kPublicCountName,
+      texts::kRecordExcludeName, texts::kRecordSourceName,       texts::kRecordValueName,
+      texts::kRecordWinnersName, texts::kRecordReplacementsName, texts::kRecordFingerprintName,
   };
   return kNames[static_cast<std::size_t>(key)];
 }
@@ -59,7 +53,8 @@ void AppendDifference(std::u16string& report, const RecordDifference& d) {
 
 std::u16string Reason(const RecordUnreadable& u) {
   const std::u16string name(FieldName(u.key));
-  const std::u16string key = FromUtf8(KeyName(u.key)) + u":”（" + name;
+  const std::u16string key =
+      FromUtf8(KeyName(u.key)) + std::u16string(texts::kKeyNameMiddle) + name;
   switch (u.problem) {
     case RecordProblem::TooLarge:
       return std::u16string(texts::kRecordTooLarge);
@@ -78,7 +73,7 @@ std::u16string Reason(const RecordUnreadable& u) {
       const bool list = u.key == RecordKey::Exclude || u.key == RecordKey::WinnerList ||
                         u.key == RecordKey::ReplacementList;
       std::u16string text = name;
-      text += list ? texts::kListItemOpen : std::u16string_view(u"“");
+      text += list ? texts::kListItemOpen : texts::kNumberOpen;
       text += FromUtf8(u.item);
       text += u.key == RecordKey::Exclude ? texts::kExcludeItemClose : texts::kNumberClose;
       return text;

@@ -6,7 +6,7 @@ namespace floordraw {
 
 enum class MessageKind { Information, Warning, Error };
 
-// A modal box with one OK button, owned by the main window.
+// A modal box with one OK button, owned by whichever window shows it.
 struct Message {
   std::u16string_view text;
   std::u16string_view caption;

@@ -29,11 +29,11 @@ void AppendDecimal(std::u16string& out, std::uint64_t value) {
 }
 
 std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted) {
-  std::u16string text = u"已抽出 ";
+  std::u16string text(kProgressOpen);
   AppendDecimal(text, drawn);
-  text += u" / ";
+  text += kProgressMiddle;
   AppendDecimal(text, wanted);
-  text += u" 个幸运楼层";
+  text += kProgressClose;
   return text;
 }
 
@@ -98,48 +98,48 @@ std::u16string VerifyingPasteText(std::uint64_t bytes) {
 }
 
 std::u16string EligibleCountRefusal(std::uint64_t eligible) {
-  std::u16string text = u"抽奖数量多于可抽的楼层数（";
+  std::u16string text(kEligibleCountOpen);
   AppendDecimal(text, eligible);
-  text += u" 个），不能抽奖！";
+  text += kEligibleClose;
   return text;
 }
 
 std::u16string EligibleReplacementsRefusal(std::uint64_t eligible) {
-  std::u16string text = u"抽奖数量与候补数量之和多于可抽的楼层数（";
+  std::u16string text(kEligibleReplacementsOpen);
   AppendDecimal(text, eligible);
-  text += u" 个），不能抽奖！";
+  text += kEligibleClose;
   return text;
 }
 
 std::u16string ListLengthText(std::uint64_t floors) {
-  std::u16string text = u"（共 ";
+  std::u16string text(kListLengthOpen);
   AppendDecimal(text, floors);
-  text += u" 个楼层）";
+  text += kListLengthClose;
   return text;
 }
 
 std::u16string NotDrawnText(std::uint64_t listed, std::uint64_t count) {
-  std::u16string text = u"（未抽：记录列出 ";
+  std::u16string text(kNotDrawnOpen);
   AppendDecimal(text, listed);
-  text += u" 个中奖楼层，抽奖数量是 ";
+  text += kNotDrawnMiddle;
   AppendDecimal(text, count);
-  text += u"）";
+  text += kNotDrawnClose;
   return text;
 }
 
 std::u16string VerifyPageMissingText(const std::vector<std::u16string>& lookedIn) {
-  std::u16string text = u"找不到核对网页 ";
+  std::u16string text(kVerifyPageMissingOpen);
   text += kVerifyPageFile;
-  text += u"：这些地方都没有\n";
+  text += kVerifyPageMissingMiddle;
   for (const std::u16string& path : lookedIn) text += path + u'\n';
-  text += u"也可以在浏览器中打开 " FLOORDRAW_VERIFY_ADDRESS u" 核对记录。";
+  text += kVerifyPageOnWeb;
   return text;
 }
 
 std::u16string LineText(std::uint64_t line) {
-  std::u16string text = u"第 ";
+  std::u16string text(kLineOpen);
   AppendDecimal(text, line);
-  text += u" 行：";
+  text += kLineClose;
   return text;
 }
 

@@ -1,5 +1,7 @@
-// Every text the user can see, defined once. The front-ends show these and
-// never spell them again.
+// Every text the windows and their boxes show, the post they copy and a
+// verification's report, defined once: the front-ends and the core put these
+// together and never spell one again. The command line's English usage and
+// errors stay in command_line.cpp, a record's keys with its grammar.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,10 @@ inline constexpr std::u16string_view kInvalidIntegerOpen = u"''";
 inline constexpr std::u16string_view kInvalidIntegerClose = u"'' is not a valid integer value";
 
 inline constexpr std::u16string_view kApplicationErrorCaption = u"Application Error";
+// A failure before the window opens: "Exception %1 in module %2.\n%3".
+inline constexpr std::u16string_view kStartupFailureOpen = u"Exception ";
+inline constexpr std::u16string_view kStartupFailureMiddle = u" in module ";
+inline constexpr std::u16string_view kStartupFailureClose = u".\n";
 
 // Plain decimal: no sign, grouping or leading zeros.
 void AppendDecimal(std::u16string& out, std::uint64_t value);
@@ -48,6 +54,9 @@ inline constexpr std::u16string_view kSelectAllMenu = u"全选(&A)";
 inline constexpr std::u16string_view kProgressCaption = u"正在抽奖";
 inline constexpr std::u16string_view kProgressCancel = u"取消";
 // "已抽出 %1 / %2 个幸运楼层"
+inline constexpr std::u16string_view kProgressOpen = u"已抽出 ";
+inline constexpr std::u16string_view kProgressMiddle = u" / ";
+inline constexpr std::u16string_view kProgressClose = u" 个幸运楼层";
 std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted);
 
 // The public draw's refusals.
@@ -64,8 +73,12 @@ inline constexpr std::u16string_view kExcludeUnreadableClose = u"”无法识别
 inline constexpr std::u16string_view kExcludeReversedClose = u"”前一个楼层大于后一个楼层！";
 inline constexpr std::u16string_view kExcludeOutsideClose = u"”不在起止楼层之间！";
 // "抽奖数量多于可抽的楼层数（%1 个），不能抽奖！"
+inline constexpr std::u16string_view kEligibleCountOpen = u"抽奖数量多于可抽的楼层数（";
 std::u16string EligibleCountRefusal(std::uint64_t eligible);
 // "抽奖数量与候补数量之和多于可抽的楼层数（%1 个），不能抽奖！"
+inline constexpr std::u16string_view kEligibleReplacementsOpen =
+    u"抽奖数量与候补数量之和多于可抽的楼层数（";
+inline constexpr std::u16string_view kEligibleClose = u" 个），不能抽奖！";
 std::u16string EligibleReplacementsRefusal(std::uint64_t eligible);
 
 // A number field of the public draw's window: "必须输入%1！" and
@@ -75,6 +88,7 @@ inline constexpr std::u16string_view kPublicLastName = u"终止楼层";
 inline constexpr std::u16string_view kPublicCountName = u"抽奖数量";
 inline constexpr std::u16string_view kPublicReplacementsName = u"候补数量";
 inline constexpr std::u16string_view kNumberMissingOpen = u"必须输入";
+inline constexpr std::u16string_view kNumberMissingClose = u"！";
 inline constexpr std::u16string_view kNumberUnreadableClose =
     u"必须是 -2147483648 到 2147483647 之间的整数！";
 
@@ -105,6 +119,10 @@ inline constexpr std::u16string_view kOpenPageButton = u"在浏览器中核对�
 inline constexpr std::u16string_view kVerifyPageFile = u"floordraw-verify.html";
 // "找不到核对网页 floordraw-verify.html：" and the places looked in, one to a
 // line, then where the page is on the web.
+inline constexpr std::u16string_view kVerifyPageMissingOpen = u"找不到核对网页 ";
+inline constexpr std::u16string_view kVerifyPageMissingMiddle = u"：这些地方都没有\n";
+inline constexpr std::u16string_view kVerifyPageOnWeb =
+    u"也可以在浏览器中打开 " FLOORDRAW_VERIFY_ADDRESS u" 核对记录。";
 std::u16string VerifyPageMissingText(const std::vector<std::u16string>& lookedIn);
 inline constexpr std::u16string_view kVerifyHint =
     u"把抽奖记录粘贴到下面，或从文件打开，然后点“验证”。";
@@ -182,12 +200,27 @@ inline constexpr std::u16string_view kFieldDiffers = u"不一致";
 inline constexpr std::u16string_view kClaimed = u"  记录中：";
 inline constexpr std::u16string_view kRecomputed = u"  复算为：";
 inline constexpr std::u16string_view kNoFloors = u"（无）";
+// The record's fields as the report names them, beside the number fields'
+// names above.
+inline constexpr std::u16string_view kRecordExcludeName = u"排除楼层";
+inline constexpr std::u16string_view kRecordSourceName = u"公开随机值的来源";
+inline constexpr std::u16string_view kRecordValueName = u"公开随机值";
+inline constexpr std::u16string_view kRecordWinnersName = u"中奖楼层";
+inline constexpr std::u16string_view kRecordReplacementsName = u"候补楼层";
+inline constexpr std::u16string_view kRecordFingerprintName = u"公告指纹";
 // After a list shown shortened: "（共 %1 个楼层）".
+inline constexpr std::u16string_view kListLengthOpen = u"（共 ";
+inline constexpr std::u16string_view kListLengthClose = u" 个楼层）";
 std::u16string ListLengthText(std::uint64_t floors);
 // Winners not drawn: "（未抽：记录列出 %1 个中奖楼层，抽奖数量是 %2）".
+inline constexpr std::u16string_view kNotDrawnOpen = u"（未抽：记录列出 ";
+inline constexpr std::u16string_view kNotDrawnMiddle = u" 个中奖楼层，抽奖数量是 ";
+inline constexpr std::u16string_view kNotDrawnClose = u"）";
 std::u16string NotDrawnText(std::uint64_t listed, std::uint64_t count);
 // A record that cannot be read: "记录无法读取：", "第 %1 行：", the reason.
 inline constexpr std::u16string_view kRecordUnreadable = u"记录无法读取：";
+inline constexpr std::u16string_view kLineOpen = u"第 ";
+inline constexpr std::u16string_view kLineClose = u" 行：";
 std::u16string LineText(std::uint64_t line);
 inline constexpr std::u16string_view kRecordTooLarge = u"记录大于 256 MiB，不像抽奖记录。";
 inline constexpr std::u16string_view kRecordNoHeader =
@@ -196,12 +229,14 @@ inline constexpr std::u16string_view kRecordTwoHeaders =
     u"又有一行“floordraw-draw-v1”：一次只能验证一份记录。";
 // "记录在“%1:”（%2）这一行之前就结束了。": the key, its name.
 inline constexpr std::u16string_view kEndsEarlyOpen = u"记录在“";
+inline constexpr std::u16string_view kKeyNameMiddle = u":”（";
 inline constexpr std::u16string_view kEndsEarlyClose = u"）这一行之前就结束了。";
 // "这里应该是“%1:”（%2）这一行。"
 inline constexpr std::u16string_view kExpectedKeyOpen = u"这里应该是“";
 inline constexpr std::u16string_view kExpectedKeyClose = u"）这一行。";
 // "%1中的“%2”" for a list's item, "%1“%2”" for a number: the field, the item.
 inline constexpr std::u16string_view kListItemOpen = u"中的“";
+inline constexpr std::u16string_view kNumberOpen = u"“";
 inline constexpr std::u16string_view kNumberClose =
     u"”不是记录中数的写法：只用半角数字，负数带“-”，不带“+”和前导零，"
     u"在 -2147483648 到 2147483647 之间。";
