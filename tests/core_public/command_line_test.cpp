@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/public/public_record.h"
+#include "json_reader.h"
 #include "public_draw_examples.h"
 #include "public_support.h"
 
@@ -80,14 +83,76 @@ TEST(CommandLine, FormatsAgreeWithTheRecord) {
   EXPECT_EQ(RunWith(DrawAs("lines")).out, first + "\n" + second + "\n");
   EXPECT_EQ(RunWith(DrawAs("csv")).out, "role,position,floor\nwinner,1," + first + "\nwinner,2," +
                                             second + "\nreplacement,1," + replacement + "\n");
-  const std::string json = RunWith(DrawAs("json")).out;
-  for (const std::string& piece : std::vector<std::string>{
-           "\"winners\": [" + winners + "]", "\"replacements\": [" + replacement + "]",
-           "\"exclude\": \"0, 5..6\"", "\"source\": \"第 1 轮\"", "\"value\": \"abc\"",
-           "\"fingerprint\": \"" + line("fingerprint") + "\"", "\"first\": -3"}) {
-    EXPECT_NE(json.find(piece), std::string::npos) << piece << " in " << json;
-  }
   EXPECT_EQ(RunWith(DrawAs("record")).out, record);
+}
+
+// "a, b" of a JSON array of numbers, as a record lists floors.
+std::string ListOf(const testing::Json& array) {
+  std::string out;
+  for (const testing::Json& item : std::get<testing::JsonArray>(array.value)) {
+    if (!out.empty()) out += ", ";
+    out += std::to_string(std::get<std::int64_t>(item.value));
+  }
+  return out;
+}
+
+// The json format read back by a strict reader gives the record's fields,
+// texts that need escaping included.
+TEST(CommandLine, JsonReadsBackAsTheRecord) {
+  using testing::Json;
+  const struct {
+    const char* name;
+    std::string_view source;  // as given
+    std::string_view value;
+    std::string read;  // the source read back
+    std::string readValue;
+  } cases[] = {
+      {"plain", " 第 1 轮 ", "abc", "第 1 轮", "abc"},
+      {"quotes and backslashes", "say \"hi\" \\ C:\\x\\", "\"\\u0041\"", "say \"hi\" \\ C:\\x\\",
+       "\"\\u0041\""},
+      {"controls",
+       "a\x01"
+       "b\x08"
+       "c\x1f\x7f end",
+       "\x1b[0m",
+       "a\x01"
+       "b\x08"
+       "c\x1f\x7f end",
+       "\x1b[0m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string_view> args = {
+        "draw",   "--first",  "-3",     "--last",  "8",     "--count",        "2", "--exclude",
+        "0，5-6", "--source", c.source, "--value", c.value, "--replacements", "1"};
+    const Outcome record = RunWith(args);
+    ASSERT_EQ(record.code, 0) << record.err;
+    const std::string fingerprint = record.out.substr(record.out.rfind("fingerprint: ") + 13, 64);
+    args.insert(args.end(), {"--format", "json"});
+    const Outcome json = RunWith(args);
+    ASSERT_EQ(json.code, 0) << json.err;
+    const std::optional<Json> read = testing::JsonReader::Read(json.out);
+    ASSERT_TRUE(read) << json.out;
+    // The floors follow from the texts, so they are held to the record's.
+    const Json& winners = std::get<testing::JsonObject>(read->value).at(7).second;
+    const Json& replacements = std::get<testing::JsonObject>(read->value).at(8).second;
+    const Json expected{testing::JsonObject{
+        {"format", Json{std::string("floordraw-draw-v1")}},
+        {"first", Json{std::int64_t{-3}}},
+        {"last", Json{std::int64_t{8}}},
+        {"count", Json{std::int64_t{2}}},
+        {"exclude", Json{std::string("0, 5..6")}},
+        {"source", Json{c.read}},
+        {"value", Json{c.readValue}},
+        {"winners", winners},
+        {"replacements", replacements},
+        {"fingerprint", Json{fingerprint}},
+    }};
+    EXPECT_EQ(*read, expected) << json.out;
+    EXPECT_EQ(record.out.substr(record.out.find("winners: ")),
+              "winners: " + ListOf(winners) + "\nreplacements: " + ListOf(replacements) +
+                  "\nfingerprint: " + fingerprint + "\n");
+  }
 }
 
 TEST(CommandLine, VerifyReadsStandardInputAndNamesWhatDiffers) {

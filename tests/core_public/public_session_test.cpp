@@ -87,7 +87,9 @@ TEST_F(PublicSession, ThreeStepsGiveTheKnownRecordAndVerifyIt) {
   tampered.replace(tampered.find("winners: 4"), 10, "winners: 5");
   const auto report = session.Verify(tampered);
   ASSERT_TRUE(report);
-  EXPECT_NE(report->find(u"中奖楼层不一致"), std::u16string::npos) << ToUtf8(*report);
+  // Only the winners differ: the fingerprint is the announcement's alone.
+  EXPECT_EQ(*report, u"记录未通过验证：\n中奖楼层不一致\n  记录中：5, 10, 13\n  复算为：4, 10, 13")
+      << ToUtf8(*report);
 }
 
 TEST_F(PublicSession, ReplacementsNeverMoveEarlierWinnersAndStopAtTheEligibleFloors) {

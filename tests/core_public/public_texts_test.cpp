@@ -14,27 +14,30 @@ namespace {
 
 using testing::kSha256;
 
-TEST(PublicTexts, PostCarriesTheAnnouncementAndItsFingerprintAsTheyStand) {
+TEST(PublicTexts, PostCarriesTheAnnouncementAndSendsTheAudienceToThePage) {
   const Announcement announcement = testing::MustAnnounce(
       {.first = 1, .last = 500, .count = 3, .exclude = u"1，17~19、25", .source = u"第 1 轮"});
   const std::string post = AnnouncementPost(announcement, kSha256);
-  const std::string block =
-      AnnouncementText(announcement) + "fingerprint: " + Fingerprint(announcement, kSha256) + "\n";
-  // Pasted as it stands, the block is what a verifier rebuilds.
-  EXPECT_NE(post.find("\n\n" + block + "\n"), std::string::npos) << post;
-  EXPECT_TRUE(post.starts_with("【公开抽奖公告】\n"));
-  // The audience is sent to the page, its address alone on a line so that a
-  // forum links it whole, and never to a command a phone cannot run.
-  const std::string tail = post.substr(post.find("\n\n" + block) + 2 + block.size());
-  EXPECT_NE(tail.find("\n" FLOORDRAW_VERIFY_ADDRESS "\n"), std::string::npos) << tail;
-  EXPECT_NE(tail.find("浏览器"), std::string::npos) << tail;
-  EXPECT_NE(tail.find("粘贴"), std::string::npos) << tail;
-  EXPECT_NE(tail.find("“验证”"), std::string::npos) << tail;
-  EXPECT_NE(tail.find("floordraw-verify.html"), std::string::npos) << tail;
-  EXPECT_NE(tail.find("一字不差"), std::string::npos) << tail;
-  EXPECT_NE(tail.find("指纹也必须相同"), std::string::npos) << tail;
+  // Pasted as it stands, the block is what a verifier rebuilds; the page's
+  // address stands alone on its line, so that a forum links it whole.
+  const std::string expected =
+      "【公开抽奖公告】\n"
+      "本帖截止后，中奖楼层由下面公告里写明的公开随机值，按公开的算法（floordraw-draw-v1）"
+      "算出。这个值在截止前谁也不知道，包括我；开奖后任何人都可以复算。\n"
+      "\n"
+      "floordraw-draw-v1\nfirst: 1\nlast: 500\ncount: 3\nexclude: 1, 17..19, 25\n"
+      "source: 第 1 轮\nfingerprint: " +
+      Fingerprint(announcement, kSha256) +
+      "\n"
+      "\n"
+      "开奖后我会贴出完整的抽奖记录。核对方法：用手机或电脑的浏览器打开\n" FLOORDRAW_VERIFY_ADDRESS
+      "\n"
+      "把整份记录粘贴进去，点“验证”。这个网页（floordraw-verify.html）也随 floordraw "
+      "一起发布，不联网也能用。记录开头的公告必须和这里的一字不差，指纹也必须相同。\n";
+  EXPECT_EQ(post, expected);
+  // The audience reads it on a phone: never a command or a file to run.
   for (const char* command : {"floordraw verify", "verify_draw", "python", ".txt", "运行"}) {
-    EXPECT_EQ(tail.find(command), std::string::npos) << command << " in " << tail;
+    EXPECT_EQ(post.find(command), std::string::npos) << command << " in " << post;
   }
 }
 

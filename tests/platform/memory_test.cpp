@@ -120,6 +120,14 @@ TEST_F(CgroupWalk, TakesTheTightestRoomFromLeafToMountRoot) {
        {{"cg", "900\n", "100\n"}, {"cg/x", "1\n", "0\n"}},
        800},
       {"no cgroup v2 line", "4:memory:/\n1:cpu:/\n", {{"cg", "900\n", "100\n"}}, kNoLimit},
+      {"trailing slash and a dot in the path",
+       "0::/a/./b/\n",
+       {{"cg/a", "3000\n", "1000\n"}, {"cg/a/b", "5000\n", "4000\n"}},
+       1000},
+      {"limits in bytes past 2^32",
+       "0::/a\n",
+       {{"cg", "max\n", "9000000000\n"}, {"cg/a", "17179869184\n", "4294967296\n"}},
+       12884901888},
       {"path leaving the namespace",
        "0::/../sibling\n",
        {{"cg", "900\n", "100\n"}, {"sibling", "1\n", "0\n"}},
@@ -139,48 +147,30 @@ TEST_F(CgroupWalk, TakesTheTightestRoomFromLeafToMountRoot) {
   }
 }
 
-std::uint64_t ReadFirstNumber(const std::string& path) {
-  std::ifstream in(path);
-  std::uint64_t value = 0;
-  return in >> value ? value : kNoLimit;
-}
-
-// Worked out apart from the probe, straight from the files it should use.
-std::uint64_t ExpectedAvailable() {
-  std::uint64_t room = kNoLimit;
-  std::ifstream meminfo("/proc/meminfo");
-  for (std::string line; std::getline(meminfo, line);) {
-    if (line.rfind("MemAvailable:", 0) == 0) room = std::stoull(line.substr(13)) * 1024;
-  }
-  std::ifstream cgroup("/proc/self/cgroup");
-  for (std::string line; std::getline(cgroup, line);) {
-    if (line.rfind("0::", 0) != 0) continue;
-    std::string dir = "/sys/fs/cgroup" + line.substr(3);
-    while (dir.back() == '/') dir.pop_back();
-    while (true) {
-      const std::uint64_t max = ReadFirstNumber(dir + "/memory.max");
-      const std::uint64_t current = ReadFirstNumber(dir + "/memory.current");
-      if (max != kNoLimit && current != kNoLimit)
-        room = std::min(room, max - std::min(max, current));
-      if (dir == "/sys/fs/cgroup") break;
-      dir.erase(dir.rfind('/'));
-    }
-  }
-  return room / 4 * 3;
-}
-
-TEST(AvailableMemory, MatchesThreeQuartersOfWhatTheSystemAndCgroupsLeave) {
+// The readers are held to the fake trees above; here the probe is held to
+// what they read on this machine: three quarters of the tighter of the two.
+TEST(AvailableMemory, IsThreeQuartersOfTheTighterOfMeminfoAndTheCgroups) {
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
   if (limit.rlim_cur != RLIM_INFINITY) GTEST_SKIP() << "an address-space limit is set";
+  const auto reading = [] {
+    std::ifstream in("/proc/self/cgroup");
+    std::stringstream cgroup;
+    cgroup << in.rdbuf();
+    return std::min(detail::MeminfoAvailable("/proc/meminfo"),
+                    detail::CgroupRoom(cgroup.str(), "/sys/fs/cgroup"));
+  };
   // Memory moves between reads, so the probe must land between two readings
   // taken either side of it, give or take a little.
-  const std::uint64_t before = ExpectedAvailable();
+  const std::uint64_t before = reading();
   const std::uint64_t available = AvailableMemoryBytes();
-  const std::uint64_t after = ExpectedAvailable();
+  const std::uint64_t after = reading();
+  ASSERT_NE(std::min(before, after), kNoLimit) << "this machine reports no MemAvailable";
+  const std::uint64_t low = std::min(before, after) / 4 * 3;
+  const std::uint64_t high = std::max(before, after) / 4 * 3;
   const std::uint64_t slack = 32 * kMiB;
-  EXPECT_GE(available, std::min(before, after) - std::min(std::min(before, after), slack));
-  EXPECT_LE(available, std::max(before, after) + slack);
+  EXPECT_GE(available, low - std::min(low, slack));
+  EXPECT_LE(available, high + slack);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
