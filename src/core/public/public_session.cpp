@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
 #include <utility>
 
 #include "core/public/public_record.h"
@@ -134,7 +133,7 @@ void PublicDrawSession::Run(PublicPlan plan) {
         return DrawPublic(plan, sha256, limits, &progress);
       },
       services_.draw.startThread);
-  RunWatched(job_, job, [this](DrawJob& j) { view_.RunDrawJob(j); });
+  RunWatched(job_, job, [this](JobControl& j) { view_.RunDrawJob(j); });
   auto floors = job.Finish();
   if (!floors) return;
   record_ = RecordText(plan, *floors, services_.sha256);
@@ -164,22 +163,19 @@ void PublicDrawSession::Drop(bool announcement) {
 
 std::optional<std::u16string> PublicDrawSession::Verify(std::string record) {
   if (Drawing()) return std::nullopt;
-  auto outcome = std::make_shared<std::optional<RecordOutcome>>();
   const std::uint64_t claimed = ClaimedFloors(record);
   // Verifying lists nothing, so the list's limits do not bound it.
   const StorageLimits limits = StorageLimitsFor(services_.draw, {0, UINT64_MAX});
-  DrawJob job(
+  Job<RecordOutcome> job(
       claimed,
-      [outcome, record = std::move(record), limits,
-       sha256 = services_.sha256](DrawProgress& progress) -> std::optional<Winners> {
-        *outcome = VerifyRecord(record, sha256, limits, &progress);
-        if (!*outcome) return std::nullopt;
-        return Winners();
+      [record = std::move(record), limits, sha256 = services_.sha256](DrawProgress& progress) {
+        return VerifyRecord(record, sha256, limits, &progress);
       },
       services_.draw.startThread);
-  RunWatched(job_, job, [this](DrawJob& j) { view_.RunDrawJob(j); });
-  if (!job.Finish()) return std::nullopt;
-  return VerificationReport(**outcome);
+  RunWatched(job_, job, [this](JobControl& j) { view_.RunDrawJob(j); });
+  const auto outcome = job.Finish();
+  if (!outcome) return std::nullopt;
+  return VerificationReport(*outcome);
 }
 
 void PublicDrawSession::Cancel() {
