@@ -1,11 +1,11 @@
 #include "core/public/public_session.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include "core/public/public_record.h"
 #include "core/public/public_texts.h"
+#include "core/text/digits.h"
 #include "core/text/texts.h"
 #include "core/text/utf.h"
 
@@ -16,11 +16,9 @@ namespace {
 // Floors a record lists, for the progress of recomputing them.
 std::uint64_t ClaimedFloors(std::string_view record) {
   std::uint64_t floors = 0;
-  while (!record.empty()) {
-    const std::size_t end = record.find('\n');
-    std::string_view line = record.substr(0, end);
-    record = end == std::string_view::npos ? std::string_view{} : record.substr(end + 1);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  LineSplitter lines(record);
+  for (std::string_view line; lines.Next(line);) {
+    line = TrimBlanks(line);
     if (!line.starts_with("winners:") && !line.starts_with("replacements:")) continue;
     if (line.find_first_of("0123456789") == std::string_view::npos) continue;
     floors += 1;
@@ -35,18 +33,16 @@ std::optional<std::u16string> NumberFromMainWindow(std::u16string_view text) {
   const auto number = ParseNumberField(text, PublicField::First);
   const auto* value = std::get_if<std::int32_t>(&number);
   if (!value) return std::nullopt;
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, *value).ptr;
-  return FromUtf8(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  std::u16string digits;
+  AppendInt(digits, *value);
+  return digits;
 }
 
 std::u16string PreviewText(std::string_view text, std::size_t maxLineChars) {
   std::u16string shown;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    const bool more = end != std::string_view::npos;
-    text = more ? text.substr(end + 1) : std::string_view{};
+  // Only the lines a box breaks at LF are cut to length.
+  LineSplitter lines(text, 0, true);
+  for (std::string_view line; lines.Next(line);) {
     const std::size_t fits = Utf8PrefixFor(line, maxLineChars);
     if (fits < line.size()) {
       // A comma is one byte, never inside a character, in UTF-8 as in UTF-16.
@@ -55,12 +51,12 @@ std::u16string PreviewText(std::string_view text, std::size_t maxLineChars) {
       if (cut == std::string_view::npos) cut = fits;
       shown += FromUtf8(line.substr(0, cut));
       shown += texts::kPreviewCutOpen;
-      texts::AppendDecimal(shown, items);
+      AppendInt(shown, items);
       shown += texts::kPreviewCutClose;
     } else {
       shown += FromUtf8(line);
     }
-    if (more) shown += u'\n';
+    if (lines.Ended()) shown += u'\n';
   }
   return shown;
 }

@@ -37,9 +37,6 @@ inline constexpr std::u16string_view kInvalidIntegerClose = u"'' is not a valid 
 
 inline constexpr std::u16string_view kApplicationErrorCaption = u"Application Error";
 
-// Plain decimal: no sign, grouping or leading zeros.
-void AppendDecimal(std::u16string& out, std::uint64_t value);
-
 // The result list's context menu.
 inline constexpr std::u16string_view kCopyMenu = u"复制(&C)";
 inline constexpr std::u16string_view kSelectAllMenu = u"全选(&A)";
