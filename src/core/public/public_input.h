@@ -62,6 +62,7 @@ std::string_view TrimBlanks(std::string_view text);
 // UTF-8 trimmed of blanks, each run of blanks within it made one ASCII
 // space: what a source or a value is hashed as, however a forum spaced it.
 std::string NormalizeBlanks(std::string_view text);
+
 // How a whole number of 32 bits may be spelled; each takes a leading minus.
 enum class IntSpelling {
   Plain,      // ASCII digits, leading zeros too: an option on the command line
