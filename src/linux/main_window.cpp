@@ -205,7 +205,7 @@ void TForm1::ShowWinners(Winners winners) {
   Memo1->Append(std::move(winners));
 }
 
-void TForm1::RunDrawJob(DrawJob& job) {
+void TForm1::RunDrawJob(JobControl& job) {
   WaitForDrawJob(this, {Edit1, Edit2, Edit3, Button1, Memo1, Label6}, publicSeams_.progressDelay,
                  job);
 }

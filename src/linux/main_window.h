@@ -93,7 +93,7 @@ class TForm1 final : public QWidget, private DrawWindow {
   void ClearResults() override;
   void ShowMessage(const Message& message) override;
   void ShowWinners(Winners winners) override;
-  void RunDrawJob(DrawJob& job) override;
+  void RunDrawJob(JobControl& job) override;
 
   DrawSession session_;
   PublicDrawSeams publicSeams_;

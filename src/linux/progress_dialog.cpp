@@ -15,7 +15,7 @@ namespace floordraw::linux_app {
 namespace {
 
 // Brings the dialog up to the job's count.
-void UpdateDrawProgress(QProgressDialog& dialog, const DrawJob& job) {
+void UpdateDrawProgress(QProgressDialog& dialog, const JobControl& job) {
   const auto drawn = static_cast<int>(job.Drawn());
   if (dialog.value() == drawn && !dialog.labelText().isEmpty()) return;
   dialog.setLabelText(ToQString(texts::ProgressText(job.Drawn(), job.Wanted())));
@@ -23,7 +23,7 @@ void UpdateDrawProgress(QProgressDialog& dialog, const DrawJob& job) {
 }
 
 // Window-modal over the owner; Cancel, Esc and the close box cancel the job.
-std::unique_ptr<QProgressDialog> ShowDrawProgress(QWidget* owner, DrawJob& job) {
+std::unique_ptr<QProgressDialog> ShowDrawProgress(QWidget* owner, JobControl& job) {
   auto dialog = std::make_unique<QProgressDialog>(owner);
   dialog->setWindowTitle(ToQString(texts::kProgressCaption));
   dialog->setCancelButtonText(ToQString(texts::kProgressCancel));
@@ -46,7 +46,7 @@ std::unique_ptr<QProgressDialog> ShowDrawProgress(QWidget* owner, DrawJob& job) 
 }  // namespace
 
 void WaitForDrawJob(QWidget* owner, const QList<QWidget*>& controls,
-                    std::chrono::milliseconds progressDelay, DrawJob& job) {
+                    std::chrono::milliseconds progressDelay, JobControl& job) {
   // Disabled rather than having their input held back, so that screen readers
   // and their actions see it too.
   const QPointer<QWidget> focus = QApplication::focusWidget();

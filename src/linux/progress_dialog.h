@@ -14,6 +14,6 @@ namespace floordraw::linux_app {
 // meanwhile, the progress dialog over the owner once the job has taken
 // `progressDelay`, the focus given back afterwards.
 void WaitForDrawJob(QWidget* owner, const QList<QWidget*>& controls,
-                    std::chrono::milliseconds progressDelay, DrawJob& job);
+                    std::chrono::milliseconds progressDelay, JobControl& job);
 
 }  // namespace floordraw::linux_app

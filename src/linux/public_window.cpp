@@ -487,7 +487,7 @@ void PublicDrawWindow::ShowRefusal(const Refusal& refusal) {
   FieldWidget(refusal.field)->setFocus();
 }
 
-void PublicDrawWindow::RunDrawJob(DrawJob& job) {
+void PublicDrawWindow::RunDrawJob(JobControl& job) {
   if (verifyDialog_) {
     WaitForDrawJob(
         verifyDialog_,

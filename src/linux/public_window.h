@@ -147,7 +147,7 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
  private:
   std::u16string ReadField(PublicField field) override;
   void ShowRefusal(const Refusal& refusal) override;
-  void RunDrawJob(DrawJob& job) override;
+  void RunDrawJob(JobControl& job) override;
   void Changed() override;
 
   // The fields the session reads, each with its edit.

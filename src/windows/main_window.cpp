@@ -186,7 +186,7 @@ void TForm1::ShowWinners(Winners winners) {
   results_->Append(std::move(winners));
 }
 
-void TForm1::RunDrawJob(DrawJob& job) {
+void TForm1::RunDrawJob(JobControl& job) {
   RunModalJob(job, handle_, font_.get(), scale_, progressDelay_, closeAsked_);
 }
 

@@ -88,7 +88,7 @@ class TForm1 final : private DrawWindow {
   void ClearResults() override;
   void ShowMessage(const Message& message) override;
   void ShowWinners(Winners winners) override;
-  void RunDrawJob(DrawJob& job) override;
+  void RunDrawJob(JobControl& job) override;
 
   SystemCalls calls_;
   std::chrono::milliseconds progressDelay_;

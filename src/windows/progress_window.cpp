@@ -15,7 +15,7 @@ constexpr auto kRefresh = std::chrono::milliseconds(50);
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(DrawJob& job, HWND owner, HFONT font, const Scale& scale)
+ProgressWindow::ProgressWindow(JobControl& job, HWND owner, HFONT font, const Scale& scale)
     : job_(job) {
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
   WNDCLASSEXW windowClass{};
@@ -150,7 +150,7 @@ std::optional<WPARAM> WaitForJob(HANDLE stopped, std::chrono::milliseconds delay
   }
 }
 
-void RunModalJob(DrawJob& job, HWND window, HFONT font, const Scale& scale,
+void RunModalJob(JobControl& job, HWND window, HFONT font, const Scale& scale,
                  std::chrono::milliseconds delay, bool& closeAsked) {
   const OwnedHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!stopped) ThrowWindowFailure();

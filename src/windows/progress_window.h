@@ -20,7 +20,7 @@ inline constexpr wchar_t kProgressClass[] = L"TProgressForm";
 // destroyed, so it goes only once the job has really stopped.
 class ProgressWindow {
  public:
-  ProgressWindow(DrawJob& job, HWND owner, HFONT font, const Scale& scale);
+  ProgressWindow(JobControl& job, HWND owner, HFONT font, const Scale& scale);
   ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
@@ -32,7 +32,7 @@ class ProgressWindow {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  DrawJob& job_;
+  JobControl& job_;
   std::optional<std::uint64_t> shown_;
   HWND handle_ = nullptr;
   HWND text_ = nullptr;
@@ -50,7 +50,7 @@ std::optional<WPARAM> WaitForJob(HANDLE stopped, std::chrono::milliseconds delay
 // has taken `delay`. The window's WM_CLOSE meanwhile should cancel the job
 // and set `closeAsked`; the window is then sent WM_CLOSE again once the job
 // has stopped.
-void RunModalJob(DrawJob& job, HWND window, HFONT font, const Scale& scale,
+void RunModalJob(JobControl& job, HWND window, HFONT font, const Scale& scale,
                  std::chrono::milliseconds delay, bool& closeAsked);
 
 }  // namespace floordraw::windows_app

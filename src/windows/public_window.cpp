@@ -672,7 +672,7 @@ void PublicWindow::ShowRefusal(const Refusal& refusal) {
   if (control != ReplacementButton) SendMessageW(control, EM_SETSEL, 0, -1);
 }
 
-void PublicWindow::RunDrawJob(DrawJob& job) {
+void PublicWindow::RunDrawJob(JobControl& job) {
   // A verification's progress is over its own dialog.
   const HWND over = verify_ ? verify_->Handle() : handle_;
   bool& closeAsked = verify_ ? verify_->closeAsked : closeAsked_;

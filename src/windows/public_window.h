@@ -122,7 +122,7 @@ class PublicWindow final : private PublicDrawView {
 
   std::u16string ReadField(PublicField field) override;
   void ShowRefusal(const Refusal& refusal) override;
-  void RunDrawJob(DrawJob& job) override;
+  void RunDrawJob(JobControl& job) override;
   void Changed() override;
 
   SystemCalls calls_;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/digits.h"
 #include "core/text/errors.h"
 #include "reference_convert.h"
 
@@ -268,6 +269,29 @@ TEST(ConvertTest, AgreesWithReferenceOnGeneratedTexts) {
   // A generator that drifted to one outcome would leave the other untested.
   EXPECT_GT(accepted, kTexts / 10);
   EXPECT_GT(rejected, kTexts / 10);
+}
+
+// The one writer of numbers: the extremes of each width, alike in UTF-8 and
+// UTF-16, and bytes as two lowercase hex digits.
+TEST(Digits, IntegersAndBytesWrittenOut) {
+  const auto both = [](auto value, std::string_view expected) {
+    std::string utf8 = "=";
+    AppendInt(utf8, value);
+    EXPECT_EQ(utf8, "=" + std::string(expected));
+    std::u16string utf16 = u"=";
+    AppendInt(utf16, value);
+    EXPECT_EQ(utf16, u"=" + std::u16string(expected.begin(), expected.end()));
+  };
+  both(0, "0");
+  both(kMin, "-2147483648");
+  both(kMax, "2147483647");
+  both(std::numeric_limits<std::int64_t>::min(), "-9223372036854775808");
+  both(std::numeric_limits<std::uint64_t>::max(), "18446744073709551615");
+  both(std::uint32_t{100}, "100");
+  std::string hex;
+  const std::uint8_t bytes[] = {0x00, 0x09, 0x0a, 0x7f, 0xf0, 0xff};
+  for (const std::uint8_t byte : bytes) AppendHex(hex, byte);
+  EXPECT_EQ(hex, "00090a7ff0ff");
 }
 
 }  // namespace

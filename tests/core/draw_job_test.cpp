@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -18,7 +20,7 @@ using namespace std::chrono_literals;
 
 // Waits for the job to stop, as a window's loop does; a job that never stops
 // fails the test instead of hanging it.
-bool WaitUntilStopped(const DrawJob& job) {
+bool WaitUntilStopped(const JobControl& job) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (!job.Stopped() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
@@ -137,6 +139,44 @@ TEST(DrawJob, WakesOnceWhenItStops) {
     EXPECT_NE(wokeOn, std::this_thread::get_id());
   }
   EXPECT_EQ(wakes, 1);
+}
+
+// A result of its own, as a verification has: kept when the job finishes,
+// and when it is cancelled, freed on the worker that made it, not on the UI.
+struct Verdict {
+  int value = 0;
+  std::shared_ptr<std::promise<std::thread::id>> freedOn;
+  Verdict(int v, std::shared_ptr<std::promise<std::thread::id>> p)
+      : value(v), freedOn(std::move(p)) {}
+  Verdict(const Verdict& other) = default;
+  Verdict(Verdict&& other) noexcept = default;
+  Verdict& operator=(Verdict&&) noexcept = default;
+  ~Verdict() {
+    if (freedOn) freedOn->set_value(std::this_thread::get_id());
+  }
+};
+
+TEST(Job, GivesAResultOfAnyTypeAndFreesACancelledOneOnTheWorker) {
+  Job<std::string> finished(1, [](DrawProgress&) -> std::optional<std::string> { return "met"; });
+  finished.Start();
+  ASSERT_TRUE(WaitUntilStopped(finished));
+  EXPECT_EQ(finished.Finish(), "met");
+
+  auto freed = std::make_shared<std::promise<std::thread::id>>();
+  auto freedOn = freed->get_future();
+  {
+    Job<Verdict> cancelled(1000, [freed](DrawProgress& progress) -> std::optional<Verdict> {
+      while (progress.Continue(1, 1000)) std::this_thread::sleep_for(100us);
+      return Verdict(2, freed);
+    });
+    cancelled.Start();
+    cancelled.Cancel();
+    ASSERT_TRUE(WaitUntilStopped(cancelled));
+    EXPECT_FALSE(cancelled.Finish());
+  }
+  freed.reset();
+  ASSERT_EQ(freedOn.wait_for(30s), std::future_status::ready);
+  EXPECT_NE(freedOn.get(), std::this_thread::get_id());
 }
 
 }  // namespace

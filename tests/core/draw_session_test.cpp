@@ -145,7 +145,7 @@ TEST(Request, ArrivingDuringADrawIsIgnored) {
   Requesting request({3, 7, 5});
   request.Fill(u"1", u"10", u"2");
   bool drawingSeen = false;
-  request.window.duringJob = [&](DrawJob&) {
+  request.window.duringJob = [&](JobControl&) {
     drawingSeen = request.session.Drawing();
     request.Fill(u"1", u"10", u"3");
     request.session.Request();

@@ -540,7 +540,7 @@ TEST(DrawFloors, JobRunsOnlyForWhatPassedEveryCheck) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Drawing run({3, 7});
-    if (c.cancel) run.window.duringJob = [](DrawJob& job) { job.Cancel(); };
+    if (c.cancel) run.window.duringJob = [](JobControl& job) { job.Cancel(); };
     try {
       run.Draw(c.start, c.end, c.count, c.available);
     } catch (const Exception&) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -114,6 +116,85 @@ TEST(PublicBlanks, NormalizedIsTrimmedWithEachRunOneSpace) {
   const auto parsed = ParseExclusions(u"1\u2003\u20032\u202F3..5", kMin, kMax);
   ASSERT_TRUE(std::holds_alternative<std::vector<FloorRun>>(parsed));
   EXPECT_EQ(ExclusionText(std::get<std::vector<FloorRun>>(parsed)), "1..5");
+}
+
+// One reader, three spellings: what each takes and the others refuse.
+TEST(PublicNumbers, EachSpellingTakesItsOwnForms) {
+  constexpr auto kPlain = IntSpelling::Plain;
+  constexpr auto kCanonical = IntSpelling::Canonical;
+  constexpr auto kTyped = IntSpelling::Typed;
+  const struct {
+    std::u16string_view text;
+    std::optional<std::int32_t> plain, canonical, typed;
+  } cases[] = {
+      {u"0", 0, 0, 0},
+      {u"42", 42, 42, 42},
+      {u"-2147483648", kMin, kMin, kMin},
+      {u"2147483647", kMax, kMax, kMax},
+      {u"007", 7, {}, 7},
+      {u"-0", 0, {}, 0},
+      {u"00", 0, {}, 0},
+      {u"2147483648", {}, {}, {}},
+      {u"-2147483649", {}, {}, {}},
+      {u"99999999999999999999", {}, {}, {}},
+      {u"０４２", {}, {}, 42},
+      {u"－5", {}, {}, -5},
+      {u"", {}, {}, {}},
+      {u"-", {}, {}, {}},
+      {u"+5", {}, {}, {}},
+      {u" 5", {}, {}, {}},
+      {u"5 ", {}, {}, {}},
+      {u"--5", {}, {}, {}},
+      {u"1e3", {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    const std::string utf8 = ToUtf8(c.text);
+    EXPECT_EQ(ReadInt32(utf8, kPlain), c.plain) << utf8;
+    EXPECT_EQ(ReadInt32(utf8, kCanonical), c.canonical) << utf8;
+    EXPECT_EQ(ReadInt32(c.text, kPlain), c.plain) << utf8;
+    EXPECT_EQ(ReadInt32(c.text, kCanonical), c.canonical) << utf8;
+    EXPECT_EQ(ReadInt32(c.text, kTyped), c.typed) << utf8;
+    // Full-width forms are several bytes in UTF-8: never a digit there.
+    EXPECT_EQ(ReadInt32(utf8, kTyped), c.plain) << utf8;
+  }
+}
+
+TEST(PublicLines, EachEndEndsOneLineAndLfOnlyKeepsCr) {
+  const struct {
+    std::string_view text;
+    bool lfOnly;
+    std::vector<std::string_view> lines;
+    bool lastEnded;
+  } cases[] = {
+      {"", false, {}, false},
+      {"a", false, {"a"}, false},
+      {"a\n", false, {"a"}, true},
+      {"a\r\nb\rc\nd", false, {"a", "b", "c", "d"}, false},
+      {"\r\r\n\n\n\r", false, {"", "", "", "", ""}, true},
+      {"a\n\rb", false, {"a", "", "b"}, false},
+      {"a\r\nb\rc\n", true, {"a\r", "b\rc"}, true},
+      {"a\rb", true, {"a\rb"}, false},
+  };
+  for (const auto& c : cases) {
+    LineSplitter splitter(c.text, 0, c.lfOnly);
+    std::vector<std::string_view> lines;
+    for (std::string_view line; splitter.Next(line);) {
+      lines.push_back(line);
+      // End is just past the line's own end.
+      const auto after = static_cast<std::size_t>(line.data() - c.text.data()) + line.size();
+      EXPECT_EQ(splitter.End() > after, splitter.Ended()) << c.text;
+    }
+    EXPECT_EQ(lines, c.lines) << c.text;
+    EXPECT_EQ(splitter.End(), c.text.size()) << c.text;
+    if (!lines.empty()) {
+      EXPECT_EQ(splitter.Ended(), c.lastEnded) << c.text;
+    }
+  }
+  // From the middle on, as a record's fields are read after its header.
+  LineSplitter rest("h\r\nx\ny", 3);
+  std::string_view line;
+  ASSERT_TRUE(rest.Next(line));
+  EXPECT_EQ(line, "x");
 }
 
 }  // namespace

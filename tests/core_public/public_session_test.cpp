@@ -25,7 +25,7 @@ class FakePublicView final : public PublicDrawView {
  public:
   std::u16string ReadField(PublicField field) override { return fields[field]; }
   void ShowRefusal(const Refusal& refusal) override { refusals.push_back(refusal); }
-  void RunDrawJob(DrawJob& job) override {
+  void RunDrawJob(JobControl& job) override {
     ++jobs;
     if (duringJob) duringJob(job);
     job.Start();
@@ -34,7 +34,7 @@ class FakePublicView final : public PublicDrawView {
 
   std::map<PublicField, std::u16string> fields;
   std::vector<Refusal> refusals;
-  std::function<void(DrawJob&)> duringJob;
+  std::function<void(JobControl&)> duringJob;
   int jobs = 0;
   int changes = 0;
 };
@@ -234,7 +234,7 @@ TEST_F(PublicSession, ACancelledOrFailedDrawLeavesTheEarlierOne) {
   session.Announce();
   session.Draw();
   const std::string record = session.Record();
-  view.duringJob = [](DrawJob& job) { job.Cancel(); };
+  view.duringJob = [](JobControl& job) { job.Cancel(); };
   session.AddReplacement();
   EXPECT_EQ(session.Record(), record);
   EXPECT_EQ(session.Verify(record), std::nullopt);

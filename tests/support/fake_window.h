@@ -39,7 +39,7 @@ class FakeWindow final : public DrawWindow {
     if (failShow) throw std::bad_alloc();
     for (const std::int32_t floor : winners) lines.push_back(FormatResultLine(floor));
   }
-  void RunDrawJob(DrawJob& job) override {
+  void RunDrawJob(JobControl& job) override {
     log.push_back("job " + std::to_string(job.Wanted()));
     if (duringJob) duringJob(job);
     job.Start();
@@ -51,7 +51,7 @@ class FakeWindow final : public DrawWindow {
   std::vector<std::u16string> lines;
   bool failShow = false;
   // Runs before the job starts, as a nested event loop would.
-  std::function<void(DrawJob&)> duringJob;
+  std::function<void(JobControl&)> duringJob;
 };
 
 // Draw jobs on the calling thread, with no limit on memory.

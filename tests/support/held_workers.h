@@ -16,7 +16,7 @@ class HeldWorkers {
  public:
   ~HeldWorkers() { Release(); }
 
-  DrawJob::ThreadStarter Starter() {
+  JobControl::ThreadStarter Starter() {
     return [this](std::function<void()> body) {
       ++started_;
       std::thread([this, body = std::move(body)] {

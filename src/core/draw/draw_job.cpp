@@ -5,8 +5,8 @@
 
 namespace floordraw {
 
-struct DrawJob::State {
-  explicit State(Work w) : work(std::move(w)) {}
+struct JobControl::State {
+  explicit State(Body b) : body(std::move(b)) {}
 
   // On the worker, once: the first of a cancel seen, a finish or a failure.
   void Stop() {
@@ -17,14 +17,14 @@ struct DrawJob::State {
     changed.notify_all();
   }
 
-  // What the draw reports to, on the worker.
+  // What the work reports to, on the worker.
   class Progress final : public DrawProgress {
    public:
     explicit Progress(State& state) : state_(state) {}
     bool Continue(std::uint64_t soFar, std::uint64_t) override {
       state_.drawn.store(soFar, std::memory_order_relaxed);
       if (!state_.cancel.load(std::memory_order_relaxed)) return true;
-      // The draw asks for nothing more from here: the UI may go on.
+      // The work asks for nothing more from here: the UI may go on.
       state_.Stop();
       return false;
     }
@@ -33,44 +33,43 @@ struct DrawJob::State {
     State& state_;
   };
 
-  Work work;
+  Body body;
   std::function<void()> wake;
   std::atomic<bool> cancel = false;
   std::atomic<bool> stopped = false;
   std::atomic<std::uint64_t> drawn = 0;
   std::mutex mutex;
   std::condition_variable changed;
-  std::optional<Winners> winners;  // guarded by mutex
-  std::exception_ptr failure;      // guarded by mutex
+  std::exception_ptr failure;  // guarded by mutex
 };
 
-DrawJob::DrawJob(std::uint64_t wanted, Work work, ThreadStarter start)
-    : wanted_(wanted), start_(std::move(start)), state_(std::make_shared<State>(std::move(work))) {}
+JobControl::JobControl(std::uint64_t wanted, Body body, ThreadStarter start)
+    : wanted_(wanted), start_(std::move(start)), state_(std::make_shared<State>(std::move(body))) {}
 
-DrawJob::~DrawJob() {
+JobControl::~JobControl() {
   StopNow();
 }
 
-void DrawJob::Start(std::function<void()> wake) {
+void JobControl::Start(std::function<void()> wake) {
   state_->wake = std::move(wake);
   auto body = [state = state_] {
     State::Progress progress(*state);
-    std::optional<Winners> winners;
+    std::function<void()> keep;
     std::exception_ptr failure;
     try {
-      winners = state->work(progress);
+      keep = state->body(progress);
     } catch (...) {
       failure = std::current_exception();
     }
     {
       std::lock_guard lock(state->mutex);
       if (!state->stopped.load(std::memory_order_relaxed)) {
-        state->winners = std::move(winners);
+        if (keep) keep();
         state->failure = failure;
       }
     }
     state->Stop();
-    // A cancelled draw's winners, if any, are freed here, on this thread.
+    // A cancelled job's result, if any, is freed here, on this thread.
   };
   if (start_) {
     start_(std::move(body));
@@ -80,32 +79,32 @@ void DrawJob::Start(std::function<void()> wake) {
   started_ = true;
 }
 
-void DrawJob::Cancel() {
+void JobControl::Cancel() {
   cancelled_ = true;
   state_->cancel.store(true, std::memory_order_relaxed);
 }
 
-bool DrawJob::Stopped() const {
+bool JobControl::Stopped() const {
   return !started_ || state_->stopped.load(std::memory_order_acquire);
 }
 
-void DrawJob::StopNow() {
+void JobControl::StopNow() {
   if (Stopped()) return;
   state_->cancel.store(true, std::memory_order_relaxed);
   std::unique_lock lock(state_->mutex);
   state_->changed.wait(lock, [this] { return state_->stopped.load(std::memory_order_relaxed); });
 }
 
-std::uint64_t DrawJob::Drawn() const {
+std::uint64_t JobControl::Drawn() const {
   return state_->drawn.load(std::memory_order_relaxed);
 }
 
-std::optional<Winners> DrawJob::Finish() {
+bool JobControl::Finished() {
   StopNow();
-  if (cancelled_ || !started_) return std::nullopt;
+  if (cancelled_ || !started_) return false;
   std::lock_guard lock(state_->mutex);
   if (state_->failure) std::rethrow_exception(state_->failure);
-  return std::move(state_->winners);
+  return true;
 }
 
 }  // namespace floordraw

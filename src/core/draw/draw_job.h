@@ -1,9 +1,9 @@
-// A draw on a worker thread, watched by the UI thread that started it. The
-// UI waits only until the job has stopped: the draw finished or failed, or
-// it saw the cancel and will ask the random source for nothing more. What the
-// worker still has to free after a cancel, it frees on its own; the UI never
-// joins it, so a cancelled draw of a hundred million winners gives the window
-// back at once.
+// A job on a worker thread, watched by the UI thread that started it: a draw,
+// or a record's verification, which draws again. The UI waits only until the
+// job has stopped: the work finished or failed, or it saw the cancel and will
+// ask the random source for nothing more. What the worker still has to free
+// after a cancel, it frees on its own; the UI never joins it, so a cancelled
+// draw of a hundred million winners gives the window back at once.
 #pragma once
 
 #include <atomic>
@@ -14,29 +14,28 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "core/draw/draw.h"
 
 namespace floordraw {
 
-class DrawJob {
+// What a window runs and watches, whatever the job's result.
+class JobControl {
  public:
-  using Work = std::function<std::optional<Winners>(DrawProgress& progress)>;
   // Runs the body on a new thread that nobody joins; throws when there is none.
   using ThreadStarter = std::function<void(std::function<void()> body)>;
 
-  // `start` none: a std::thread, detached.
-  DrawJob(std::uint64_t wanted, Work work, ThreadStarter start = {});
   // Cancels a job that has not stopped and waits until it has.
-  ~DrawJob();
-  DrawJob(const DrawJob&) = delete;
-  DrawJob& operator=(const DrawJob&) = delete;
+  ~JobControl();
+  JobControl(const JobControl&) = delete;
+  JobControl& operator=(const JobControl&) = delete;
 
   // Starts the worker. `wake`, if any, is called on it once the job stops,
   // before a wait for the stop returns.
   void Start(std::function<void()> wake = {});
 
-  // The user's cancel: the outcome is nothing, even when the draw has just
+  // The user's cancel: the outcome is nothing, even when the work has just
   // finished.
   void Cancel();
   bool Stopped() const;
@@ -47,9 +46,17 @@ class DrawJob {
   std::uint64_t Drawn() const;
   std::uint64_t Wanted() const { return wanted_; }
 
-  // After StopNow: the winners; nothing when cancelled; the draw's failure
+ protected:
+  // Runs on the worker; gives what keeps its result, called only while the
+  // job has not stopped. Dropped unused, it frees the result on the worker.
+  using Body = std::function<std::function<void()>(DrawProgress& progress)>;
+
+  // `start` none: a std::thread, detached.
+  JobControl(std::uint64_t wanted, Body body, ThreadStarter start);
+
+  // After StopNow: false when cancelled or never started; the work's failure
   // rethrown.
-  std::optional<Winners> Finish();
+  bool Finished();
 
  private:
   struct State;
@@ -60,13 +67,47 @@ class DrawJob {
   bool cancelled_ = false;
 };
 
+template <class Result>
+class Job final : public JobControl {
+ public:
+  using Work = std::function<std::optional<Result>(DrawProgress& progress)>;
+
+  Job(std::uint64_t wanted, Work work, ThreadStarter start = {})
+      : Job(wanted, std::move(work), std::move(start), std::make_shared<std::optional<Result>>()) {}
+
+  // After StopNow: the result; nothing when cancelled; the work's failure
+  // rethrown.
+  std::optional<Result> Finish() {
+    if (!Finished()) return std::nullopt;
+    return std::move(*result_);
+  }
+
+ private:
+  using Slot = std::shared_ptr<std::optional<Result>>;
+
+  // The slot outlives a job whose worker has not stopped.
+  Job(std::uint64_t wanted, Work work, ThreadStarter start, Slot slot)
+      : JobControl(
+            wanted,
+            [work = std::move(work), slot](DrawProgress& progress) -> std::function<void()> {
+              return [result = work(progress), slot]() mutable { *slot = std::move(result); };
+            },
+            std::move(start)),
+        result_(std::move(slot)) {}
+
+  Slot result_;
+};
+
+// The main window's draw.
+using DrawJob = Job<Winners>;
+
 // Runs `job` through `run` with `current` pointing at it meanwhile, so a
 // cancel from elsewhere (closing the window) reaches it; `current` is reset on
 // every way out.
 template <class Run>
-void RunWatched(DrawJob*& current, DrawJob& job, Run&& run) {
+void RunWatched(JobControl*& current, JobControl& job, Run&& run) {
   struct Reset {
-    DrawJob*& job;
+    JobControl*& job;
     ~Reset() { job = nullptr; }
   } reset{current};
   current = &job;

@@ -22,7 +22,7 @@ struct ResultListCapacity {
 struct DrawServices {
   std::function<std::uint64_t()> availableMemory;  // none: no limit
   std::uint64_t largestBlockBytes = PTRDIFF_MAX;
-  DrawJob::ThreadStarter startThread;  // none: a detached std::thread
+  JobControl::ThreadStarter startThread;  // none: a detached std::thread
 };
 
 // What a draw may use now, asked of the services, for a result list that

@@ -1,7 +1,6 @@
 #include "core/public/command_line.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "core/public/public_record.h"
+#include "core/text/digits.h"
 #include "core/text/errors.h"
 #include "core/text/json.h"
 #include "core/text/texts.h"
@@ -90,16 +90,14 @@ std::string Optional(const Options& options, std::string_view name, std::string 
 // A plain decimal, as the announcement writes it: the options are what it
 // is made from.
 std::int32_t Number(std::string_view name, const std::string& text) {
-  std::int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) {
+  const std::optional<std::int32_t> value = ReadInt32(text, IntSpelling::Plain);
+  if (!value) {
     throw UsageError{"--" + std::string(name) +
                      " takes a whole number from -2147483648 to "
                      "2147483647, not \"" +
                      text + "\""};
   }
-  return value;
+  return *value;
 }
 
 std::u16string Text(std::string_view name, const std::string& text) {
@@ -137,7 +135,7 @@ std::string JsonNumbers(std::span<const std::int32_t> floors) {
   std::string out = "[";
   for (std::size_t i = 0; i < floors.size(); ++i) {
     if (i > 0) out += ", ";
-    out += std::to_string(floors[i]);
+    AppendInt(out, floors[i]);
   }
   return out + ']';
 }

@@ -1,5 +1,6 @@
 #include "core/public/drand_round.h"
 
+#include "core/text/digits.h"
 #include "core/text/texts.h"
 
 namespace floordraw {
@@ -30,7 +31,7 @@ std::int64_t QuicknetRoundTime(std::uint64_t round) {
 
 std::u16string QuicknetSource(std::uint64_t round) {
   std::u16string text(texts::kQuicknetSourceOpen);
-  texts::AppendDecimal(text, round);
+  AppendInt(text, round);
   text += texts::kQuicknetSourceClose;
   return text;
 }
@@ -54,7 +55,7 @@ std::u16string BeijingTimeText(std::int64_t unixSeconds) {
   if (year < 0) text += u'-';
   const std::int64_t shownYear = year < 0 ? -year : year;
   if (shownYear < 1000) text.append(shownYear < 10 ? 3 : shownYear < 100 ? 2 : 1, u'0');
-  texts::AppendDecimal(text, static_cast<std::uint64_t>(shownYear));
+  AppendInt(text, static_cast<std::uint64_t>(shownYear));
   text += u'-';
   AppendTwo(text, month);
   text += u'-';
@@ -71,7 +72,7 @@ std::u16string BeijingTimeText(std::int64_t unixSeconds) {
 std::u16string QuicknetRoundLine(std::int64_t closingUnixSeconds) {
   const std::uint64_t round = QuicknetRoundAfter(closingUnixSeconds);
   std::u16string text(texts::kRoundLineOpen);
-  texts::AppendDecimal(text, round);
+  AppendInt(text, round);
   text += texts::kRoundLineMiddle;
   text += BeijingTimeText(QuicknetRoundTime(round));
   text += texts::kRoundLineClose;

@@ -1,9 +1,9 @@
 #include "core/public/public_draw.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/draw/random.h"
+#include "core/text/digits.h"
 #include "core/text/errors.h"
 #include "core/text/texts.h"
 #include "core/text/utf.h"
@@ -17,11 +17,6 @@ constexpr std::size_t kListBytesPerFloor = 13;
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-void AppendInt(std::string& out, std::int64_t value) {
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // "key: value\n", or "key:\n" when there is no value.
@@ -209,12 +204,8 @@ std::string AnnouncementText(const Announcement& announcement) {
 }
 
 std::string HexDigest(const Sha256Digest& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
-  for (const std::uint8_t byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
+  for (const std::uint8_t byte : digest) AppendHex(hex, byte);
   return hex;
 }
 

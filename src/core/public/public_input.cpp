@@ -1,43 +1,38 @@
 #include "core/public/public_input.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
+#include "core/text/digits.h"
 #include "core/text/texts.h"
 
 namespace floordraw {
 
 namespace {
 
-// The bytes of the blank that starts at text[at] in UTF-8, or 0. The blanks
-// past ASCII are U+00A0 (C2 A0) and, as E1..E3 and two bytes, U+1680,
-// U+2000..U+200A, U+202F, U+205F and U+3000.
+// The bytes of the blank that starts at text[at] in UTF-8, or 0. Every
+// blank is within the BMP: one to three bytes.
 std::size_t BlankAt(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return 0;
-  const auto byte = [&](std::size_t i) {
-    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+  const auto byte = [&](std::size_t i) -> char16_t {
+    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
   };
-  switch (byte(0)) {
-    case 0x09:
-    case 0x0B:
-    case 0x0C:
-    case 0x20:
-      return 1;
-    case 0xC2:
-      return byte(1) == 0xA0 ? 2 : 0;
-    case 0xE1:
-      return byte(1) == 0x9A && byte(2) == 0x80 ? 3 : 0;
-    case 0xE2:
-      return (byte(1) == 0x80 && ((byte(2) >= 0x80 && byte(2) <= 0x8A) || byte(2) == 0xAF)) ||
-                     (byte(1) == 0x81 && byte(2) == 0x9F)
-                 ? 3
-                 : 0;
-    case 0xE3:
-      return byte(1) == 0x80 && byte(2) == 0x80 ? 3 : 0;
-    default:
-      return 0;
+  const auto tail = [&](std::size_t i) -> char16_t {
+    return (byte(i) & 0xC0) == 0x80 ? byte(i) & 0x3F : 0xFFFF;
+  };
+  if (at >= text.size()) return 0;
+  const char16_t lead = byte(0);
+  if (lead < 0x80) return IsBlank(lead) ? 1 : 0;
+  if (lead >= 0xC2 && lead < 0xE0 && tail(1) != 0xFFFF) {
+    return IsBlank(static_cast<char16_t>((lead & 0x1F) << 6 | tail(1))) ? 2 : 0;
   }
+  if (lead >= 0xE0 && lead < 0xF0 && tail(1) != 0xFFFF && tail(2) != 0xFFFF) {
+    const auto c = static_cast<char16_t>((lead & 0x0F) << 12 | tail(1) << 6 | tail(2));
+    // An overlong form is not the character.
+    return c >= 0x800 && IsBlank(c) ? 3 : 0;
+  }
+  return 0;
 }
 
 // The bytes of the blank that ends `text`, or 0. A lead byte is never a
@@ -49,29 +44,36 @@ std::size_t BlankBefore(std::string_view text) {
   return 0;
 }
 
-int DigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'０' && c <= u'９') return c - u'０';
-  return -1;
-}
-
 bool IsSeparator(char16_t c) {
   return c == u',' || c == u'，' || c == u'、';
 }
 
-bool IsMinus(char16_t c) {
-  return c == u'-' || c == u'－';
+// A digit's value, or -1; full-width ones only when `wide`.
+int DigitValue(char32_t c, bool wide = true) {
+  if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+  if (wide && c >= U'０' && c <= U'９') return static_cast<int>(c - U'０');
+  return -1;
 }
 
-// All of `text` as a number: an optional minus, then digits; none when it is
-// anything else or does not fit 32 bits.
-std::optional<std::int32_t> WholeNumber(std::u16string_view text) {
-  const bool negative = !text.empty() && IsMinus(text.front());
+bool IsMinus(char32_t c, bool wide = true) {
+  return c == U'-' || (wide && c == U'－');
+}
+
+template <class Char>
+std::optional<std::int32_t> ReadNumber(std::basic_string_view<Char> text, IntSpelling spelling) {
+  const bool wide = spelling == IntSpelling::Typed;
+  const auto at = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(text[i]));
+  };
+  const bool negative = !text.empty() && IsMinus(at(0), wide);
   if (negative) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
+  if (spelling == IntSpelling::Canonical && at(0) == U'0' && (text.size() > 1 || negative)) {
+    return std::nullopt;
+  }
   std::int64_t value = 0;
-  for (const char16_t c : text) {
-    const int digit = DigitValue(c);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int digit = DigitValue(at(i), wide);
     value = value * 10 + digit;
     if (digit < 0 || value > std::int64_t{1} << 31) return std::nullopt;
   }
@@ -139,7 +141,8 @@ class ExclusionReader {
     std::size_t end = at_;
     if (end < text_.size() && IsMinus(text_[end]) && MinusSign(end)) ++end;
     while (DigitAt(end)) ++end;
-    const std::optional<std::int32_t> value = WholeNumber(text_.substr(at_, end - at_));
+    const std::optional<std::int32_t> value =
+        ReadInt32(text_.substr(at_, end - at_), IntSpelling::Typed);
     if (value) at_ = end;
     return value;
   }
@@ -159,12 +162,6 @@ class ExclusionReader {
   std::int32_t last_;
   std::size_t at_ = 0;
 };
-
-void AppendInt(std::string& out, std::int32_t value) {
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
 
 std::u16string_view NumberFieldName(PublicField field) {
   switch (field) {
@@ -189,7 +186,7 @@ std::variant<Refusal, std::int32_t> ParseNumberField(std::u16string_view text, P
     message.append(texts::kNumberMissingOpen).append(name).append(texts::kNumberMissingClose);
     return Refusal{std::move(message), field};
   }
-  const std::optional<std::int32_t> value = WholeNumber(text);
+  const std::optional<std::int32_t> value = ReadInt32(text, IntSpelling::Typed);
   if (!value) {
     message.append(name).append(texts::kNumberUnreadableClose);
     return Refusal{std::move(message), field};
@@ -260,6 +257,36 @@ std::string NormalizeBlanks(std::string_view text) {
     normal += ' ';
   }
   return normal;
+}
+
+std::optional<std::int32_t> ReadInt32(std::u16string_view text, IntSpelling spelling) {
+  return ReadNumber(text, spelling);
+}
+
+std::optional<std::int32_t> ReadInt32(std::string_view text, IntSpelling spelling) {
+  return ReadNumber(text, spelling);
+}
+
+bool LineSplitter::Next(std::string_view& line) {
+  if (at_ >= text_.size()) return false;
+  const std::size_t lf = Find('\n', lf_);
+  const std::size_t cr = lfOnly_ ? text_.size() : Find('\r', cr_);
+  const std::size_t end = std::min(lf, cr);
+  line = text_.substr(at_, end - at_);
+  ended_ = end < text_.size();
+  at_ = std::min(text_.size(), end + (cr == end && lf == cr + 1 ? 2 : 1));
+  return true;
+}
+
+// The next `c` at or after at_, or the text's end; found once and kept until
+// passed, so a text with only CR ends is not searched again and again for an
+// LF.
+std::size_t LineSplitter::Find(char c, std::size_t& found) const {
+  if (found == kUnknown || found < at_) {
+    const void* p = std::memchr(text_.data() + at_, c, text_.size() - at_);
+    found = p ? static_cast<std::size_t>(static_cast<const char*>(p) - text_.data()) : text_.size();
+  }
+  return found;
 }
 
 bool HasLineBreak(std::u16string_view text) {

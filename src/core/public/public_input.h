@@ -2,7 +2,9 @@
 // the one canonical form that the announcement and anyone recomputing it use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +62,43 @@ std::string_view TrimBlanks(std::string_view text);
 // UTF-8 trimmed of blanks, each run of blanks within it made one ASCII
 // space: what a source or a value is hashed as, however a forum spaced it.
 std::string NormalizeBlanks(std::string_view text);
+
+// How a whole number of 32 bits may be spelled; each takes a leading minus.
+enum class IntSpelling {
+  Plain,      // ASCII digits, leading zeros too: an option on the command line
+  Canonical,  // as a record holds it: -?(0|[1-9][0-9]*), not -0
+  Typed,      // Plain, or with full-width digits and minus: a window's field
+};
+// All of `text` as a number spelled so; none when it is anything else or does
+// not fit 32 bits. On UTF-8 text Typed is Plain.
+std::optional<std::int32_t> ReadInt32(std::u16string_view text, IntSpelling spelling);
+std::optional<std::int32_t> ReadInt32(std::string_view text, IntSpelling spelling);
+
+// The lines of a UTF-8 text from `at` on, each ended by CR LF, LF or CR, or,
+// with `lfOnly`, by LF alone; the last by the text's end.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::string_view text, std::size_t at = 0, bool lfOnly = false)
+      : text_(text), at_(at), lfOnly_(lfOnly) {}
+
+  bool Next(std::string_view& line);
+  // Just past the line Next gave last, its end included.
+  std::size_t End() const { return at_; }
+  // Whether that line had an end.
+  bool Ended() const { return ended_; }
+
+ private:
+  std::size_t Find(char c, std::size_t& found) const;
+
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  std::string_view text_;
+  std::size_t at_;
+  bool lfOnly_;
+  bool ended_ = false;
+  std::size_t lf_ = kUnknown;
+  std::size_t cr_ = kUnknown;
+};
+
 // Any character that common text tools take for the end of a line.
 bool HasLineBreak(std::u16string_view text);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -69,19 +68,14 @@ class Watch {
   std::uint64_t drawn_ = 0;
 };
 
-// The lines of a text from `at` on, each ended by CR LF, LF or CR.
+// The lines of a text from `at` on, numbered, with a look at a cancel each.
 class Lines {
  public:
   Lines(std::string_view text, std::size_t at, std::uint64_t before, Watch& watch)
-      : text_(text), at_(at), number_(before), watch_(watch) {}
+      : lines_(text, at), number_(before), watch_(watch) {}
 
   bool Next(std::string_view& line) {
-    if (at_ >= text_.size()) return false;
-    const std::size_t lf = Find('\n', lf_);
-    const std::size_t cr = Find('\r', cr_);
-    const std::size_t end = std::min(lf, cr);
-    line = text_.substr(at_, end - at_);
-    at_ = std::min(text_.size(), end + (cr == end && lf == cr + 1 ? 2 : 1));
+    if (!lines_.Next(line)) return false;
     ++number_;
     watch_.Step();
     return true;
@@ -89,46 +83,13 @@ class Lines {
   // The line Next gave last.
   std::uint64_t Number() const { return number_; }
   // Just past that line's end.
-  std::size_t End() const { return at_; }
+  std::size_t End() const { return lines_.End(); }
 
  private:
-  // The next `c` at or after at_, or the text's end; found once and kept
-  // until passed, so a text with only CR ends is not searched again and
-  // again for an LF.
-  std::size_t Find(char c, std::size_t& found) const {
-    if (found == kUnknown || found < at_) {
-      const void* p = std::memchr(text_.data() + at_, c, text_.size() - at_);
-      found =
-          p ? static_cast<std::size_t>(static_cast<const char*>(p) - text_.data()) : text_.size();
-    }
-    return found;
-  }
-
-  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
-  std::string_view text_;
-  std::size_t at_;
+  LineSplitter lines_;
   std::uint64_t number_;
   Watch& watch_;
-  std::size_t lf_ = kUnknown;
-  std::size_t cr_ = kUnknown;
 };
-
-// -?(0|[1-9][0-9]*), not -0, within 32 bits.
-std::optional<std::int32_t> RecordNumber(std::string_view text) {
-  const bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 10 || (text[0] == '0' && (text.size() > 1 || negative))) {
-    return std::nullopt;
-  }
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (negative) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
 
 bool IsHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -262,7 +223,7 @@ class Reader {
   }
 
   std::int32_t Number(RecordKey key, std::string_view text) const {
-    const std::optional<std::int32_t> number = RecordNumber(text);
+    const std::optional<std::int32_t> number = ReadInt32(text, IntSpelling::Canonical);
     if (!number) FailAt(RecordProblem::BadNumber, key, text);
     return *number;
   }
@@ -304,9 +265,11 @@ class Reader {
     Reserve(excluded_, value);
     Items(key, value, [&](std::string_view item) {
       const std::size_t dots = item.find("..");
-      const std::optional<std::int32_t> low = RecordNumber(item.substr(0, dots));
+      const std::optional<std::int32_t> low =
+          ReadInt32(item.substr(0, dots), IntSpelling::Canonical);
       const std::optional<std::int32_t> high =
-          dots == std::string_view::npos ? low : RecordNumber(item.substr(dots + 2));
+          dots == std::string_view::npos ? low
+                                         : ReadInt32(item.substr(dots + 2), IntSpelling::Canonical);
       if (!low || !high) FailAt(RecordProblem::BadNumber, key, item);
       const bool range = dots != std::string_view::npos;
       canonical = canonical && (!range || *low < *high) && *low >= end + 2;

@@ -1,12 +1,11 @@
 #include "core/public/public_session.h"
 
 #include <algorithm>
-#include <charconv>
-#include <memory>
 #include <utility>
 
 #include "core/public/public_record.h"
 #include "core/public/public_texts.h"
+#include "core/text/digits.h"
 #include "core/text/texts.h"
 #include "core/text/utf.h"
 
@@ -17,11 +16,9 @@ namespace {
 // Floors a record lists, for the progress of recomputing them.
 std::uint64_t ClaimedFloors(std::string_view record) {
   std::uint64_t floors = 0;
-  while (!record.empty()) {
-    const std::size_t end = record.find('\n');
-    std::string_view line = record.substr(0, end);
-    record = end == std::string_view::npos ? std::string_view{} : record.substr(end + 1);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  LineSplitter lines(record);
+  for (std::string_view line; lines.Next(line);) {
+    line = TrimBlanks(line);
     if (!line.starts_with("winners:") && !line.starts_with("replacements:")) continue;
     if (line.find_first_of("0123456789") == std::string_view::npos) continue;
     floors += 1;
@@ -36,18 +33,16 @@ std::optional<std::u16string> NumberFromMainWindow(std::u16string_view text) {
   const auto number = ParseNumberField(text, PublicField::First);
   const auto* value = std::get_if<std::int32_t>(&number);
   if (!value) return std::nullopt;
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, *value).ptr;
-  return FromUtf8(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  std::u16string digits;
+  AppendInt(digits, *value);
+  return digits;
 }
 
 std::u16string PreviewText(std::string_view text, std::size_t maxLineChars) {
   std::u16string shown;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    const bool more = end != std::string_view::npos;
-    text = more ? text.substr(end + 1) : std::string_view{};
+  // Only the lines a box breaks at LF are cut to length.
+  LineSplitter lines(text, 0, true);
+  for (std::string_view line; lines.Next(line);) {
     const std::size_t fits = Utf8PrefixFor(line, maxLineChars);
     if (fits < line.size()) {
       // A comma is one byte, never inside a character, in UTF-8 as in UTF-16.
@@ -56,12 +51,12 @@ std::u16string PreviewText(std::string_view text, std::size_t maxLineChars) {
       if (cut == std::string_view::npos) cut = fits;
       shown += FromUtf8(line.substr(0, cut));
       shown += texts::kPreviewCutOpen;
-      texts::AppendDecimal(shown, items);
+      AppendInt(shown, items);
       shown += texts::kPreviewCutClose;
     } else {
       shown += FromUtf8(line);
     }
-    if (more) shown += u'\n';
+    if (lines.Ended()) shown += u'\n';
   }
   return shown;
 }
@@ -134,7 +129,7 @@ void PublicDrawSession::Run(PublicPlan plan) {
         return DrawPublic(plan, sha256, limits, &progress);
       },
       services_.draw.startThread);
-  RunWatched(job_, job, [this](DrawJob& j) { view_.RunDrawJob(j); });
+  RunWatched(job_, job, [this](JobControl& j) { view_.RunDrawJob(j); });
   auto floors = job.Finish();
   if (!floors) return;
   record_ = RecordText(plan, *floors, services_.sha256);
@@ -164,22 +159,19 @@ void PublicDrawSession::Drop(bool announcement) {
 
 std::optional<std::u16string> PublicDrawSession::Verify(std::string record) {
   if (Drawing()) return std::nullopt;
-  auto outcome = std::make_shared<std::optional<RecordOutcome>>();
   const std::uint64_t claimed = ClaimedFloors(record);
   // Verifying lists nothing, so the list's limits do not bound it.
   const StorageLimits limits = StorageLimitsFor(services_.draw, {0, UINT64_MAX});
-  DrawJob job(
+  Job<RecordOutcome> job(
       claimed,
-      [outcome, record = std::move(record), limits,
-       sha256 = services_.sha256](DrawProgress& progress) -> std::optional<Winners> {
-        *outcome = VerifyRecord(record, sha256, limits, &progress);
-        if (!*outcome) return std::nullopt;
-        return Winners();
+      [record = std::move(record), limits, sha256 = services_.sha256](DrawProgress& progress) {
+        return VerifyRecord(record, sha256, limits, &progress);
       },
       services_.draw.startThread);
-  RunWatched(job_, job, [this](DrawJob& j) { view_.RunDrawJob(j); });
-  if (!job.Finish()) return std::nullopt;
-  return VerificationReport(**outcome);
+  RunWatched(job_, job, [this](JobControl& j) { view_.RunDrawJob(j); });
+  const auto outcome = job.Finish();
+  if (!outcome) return std::nullopt;
+  return VerificationReport(*outcome);
 }
 
 void PublicDrawSession::Cancel() {

@@ -26,7 +26,7 @@ class PublicDrawView {
   // the field at fault (Replacements: the button that adds one).
   virtual void ShowRefusal(const Refusal& refusal) = 0;
   // As DrawWindow::RunDrawJob.
-  virtual void RunDrawJob(DrawJob& job) = 0;
+  virtual void RunDrawJob(JobControl& job) = 0;
   // What the session holds has changed: show it again.
   virtual void Changed() = 0;
 };
@@ -108,7 +108,7 @@ class PublicDrawSession {
   Winners floors_;
   std::string record_;
   bool unsaved_ = false;
-  DrawJob* job_ = nullptr;
+  JobControl* job_ = nullptr;
 };
 
 }  // namespace floordraw

@@ -47,7 +47,7 @@ class DrawSession {
   DrawServices services_;
   ResultListCapacity capacity_{0, UINT64_MAX};
   std::variant<std::monostate, SplitMixSource, RandomSource*> random_;
-  DrawJob* job_ = nullptr;
+  JobControl* job_ = nullptr;
 };
 
 }  // namespace floordraw

@@ -11,7 +11,7 @@
 
 namespace floordraw {
 
-class DrawJob;
+class JobControl;
 
 enum class Field { StartFloor, EndFloor, DrawCount };  // Edit1, Edit2, Edit3
 
@@ -28,7 +28,7 @@ class DrawWindow {
   // meanwhile with its controls disabled and a progress dialog from which the
   // user can cancel. On any way out the job has stopped and the window is
   // as it was.
-  virtual void RunDrawJob(DrawJob& job) = 0;
+  virtual void RunDrawJob(JobControl& job) = 0;
 };
 
 }  // namespace floordraw

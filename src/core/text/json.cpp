@@ -1,5 +1,9 @@
 #include "core/text/json.h"
 
+#include <cstdint>
+
+#include "core/text/digits.h"
+
 namespace floordraw {
 
 std::string JsonString(std::string_view text) {
@@ -9,10 +13,8 @@ std::string JsonString(std::string_view text) {
       out += '\\';
       out += c;
     } else if (static_cast<unsigned char>(c) < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
       out += "\\u00";
-      out += kHex[(c >> 4) & 0xF];
-      out += kHex[c & 0xF];
+      AppendHex(out, static_cast<std::uint8_t>(c));
     } else {
       out += c;
     }

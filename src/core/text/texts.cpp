@@ -2,37 +2,15 @@
 
 #include <iterator>
 
-namespace floordraw::texts {
+#include "core/text/digits.h"
 
-void AppendDecimal(std::u16string& out, std::uint64_t value) {
-  // Two digits per division: ten million result lines are formatted at a time.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char16_t digits[20];
-  char16_t* p = digits + 20;
-  while (value >= 100) {
-    const auto pair = static_cast<std::size_t>(value % 100) * 2;
-    value /= 100;
-    *--p = static_cast<char16_t>(kPairs[pair + 1]);
-    *--p = static_cast<char16_t>(kPairs[pair]);
-  }
-  if (value >= 10) {
-    const auto pair = static_cast<std::size_t>(value) * 2;
-    *--p = static_cast<char16_t>(kPairs[pair + 1]);
-    *--p = static_cast<char16_t>(kPairs[pair]);
-  } else {
-    *--p = static_cast<char16_t>(u'0' + value);
-  }
-  out.append(p, digits + 20);
-}
+namespace floordraw::texts {
 
 std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted) {
   std::u16string text(kProgressOpen);
-  AppendDecimal(text, drawn);
+  AppendInt(text, drawn);
   text += kProgressMiddle;
-  AppendDecimal(text, wanted);
+  AppendInt(text, wanted);
   text += kProgressClose;
   return text;
 }
@@ -61,7 +39,7 @@ std::u16string OpenFailedText(std::u16string_view file, std::u16string_view reas
 std::u16string SizeText(std::uint64_t bytes) {
   std::u16string text;
   if (bytes < 1024) {
-    AppendDecimal(text, bytes);
+    AppendInt(text, bytes);
     text += kBytesUnit;
     return text;
   }
@@ -74,9 +52,9 @@ std::u16string SizeText(std::uint64_t bytes) {
     ++which;
   }
   const std::uint64_t shown = tenths();
-  AppendDecimal(text, shown / 10);
+  AppendInt(text, shown / 10);
   text += u'.';
-  AppendDecimal(text, shown % 10);
+  AppendInt(text, shown % 10);
   text += kSizeUnits[which];
   return text;
 }
@@ -99,30 +77,30 @@ std::u16string VerifyingPasteText(std::uint64_t bytes) {
 
 std::u16string EligibleCountRefusal(std::uint64_t eligible) {
   std::u16string text(kEligibleCountOpen);
-  AppendDecimal(text, eligible);
+  AppendInt(text, eligible);
   text += kEligibleClose;
   return text;
 }
 
 std::u16string EligibleReplacementsRefusal(std::uint64_t eligible) {
   std::u16string text(kEligibleReplacementsOpen);
-  AppendDecimal(text, eligible);
+  AppendInt(text, eligible);
   text += kEligibleClose;
   return text;
 }
 
 std::u16string ListLengthText(std::uint64_t floors) {
   std::u16string text(kListLengthOpen);
-  AppendDecimal(text, floors);
+  AppendInt(text, floors);
   text += kListLengthClose;
   return text;
 }
 
 std::u16string NotDrawnText(std::uint64_t listed, std::uint64_t count) {
   std::u16string text(kNotDrawnOpen);
-  AppendDecimal(text, listed);
+  AppendInt(text, listed);
   text += kNotDrawnMiddle;
-  AppendDecimal(text, count);
+  AppendInt(text, count);
   text += kNotDrawnClose;
   return text;
 }
@@ -138,7 +116,7 @@ std::u16string VerifyPageMissingText(const std::vector<std::u16string>& lookedIn
 
 std::u16string LineText(std::uint64_t line) {
   std::u16string text(kLineOpen);
-  AppendDecimal(text, line);
+  AppendInt(text, line);
   text += kLineClose;
   return text;
 }

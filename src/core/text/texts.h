@@ -43,9 +43,6 @@ inline constexpr std::u16string_view kStartupFailureOpen = u"Exception ";
 inline constexpr std::u16string_view kStartupFailureMiddle = u" in module ";
 inline constexpr std::u16string_view kStartupFailureClose = u".\n";
 
-// Plain decimal: no sign, grouping or leading zeros.
-void AppendDecimal(std::u16string& out, std::uint64_t value);
-
 // The result list's context menu.
 inline constexpr std::u16string_view kCopyMenu = u"复制(&C)";
 inline constexpr std::u16string_view kSelectAllMenu = u"全选(&A)";
