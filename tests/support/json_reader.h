@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/text/utf.h"
+
 namespace floordraw::testing {
 
 struct Json;
@@ -108,24 +110,6 @@ class JsonReader {
     return v;
   }
 
-  static void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-
   std::optional<std::string> String() {
     if (!Take('"')) return std::nullopt;
     std::string out;
@@ -166,14 +150,15 @@ class JsonReader {
         case 'u': {
           const auto high = Hex4();
           if (!high || (*high >= 0xDC00 && *high <= 0xDFFF)) return std::nullopt;
-          char32_t code = *high;
+          // Escapes are UTF-16 units: a pair is written out as one character.
+          std::u16string units(1, static_cast<char16_t>(*high));
           if (*high >= 0xD800 && *high <= 0xDBFF) {
             if (!Word("\\u")) return std::nullopt;
             const auto low = Hex4();
             if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
-            code = 0x10000 + ((*high - 0xD800) << 10) + (*low - 0xDC00);
+            units += static_cast<char16_t>(*low);
           }
-          AppendUtf8(out, code);
+          out += floordraw::ToUtf8(units);
           break;
         }
         default:
