@@ -181,7 +181,7 @@ WINDOW_TEST("public draw opens from the system menu and the list, one window at 
   const int items = GetMenuItemCount(system);
   wchar_t text[64] = {};
   GetMenuStringW(system, static_cast<UINT>(items - 1), text, 64, MF_BYPOSITION);
-  EXPECT_TEXT(text, L"公开抽奖…");
+  EXPECT_TEXT(text, L"公开抽奖(&P)…");
   EXPECT(GetMenuItemID(system, items - 1) == kPublicDrawCommand);
   EXPECT((GetMenuState(system, static_cast<UINT>(items - 2), MF_BYPOSITION) & MF_SEPARATOR) != 0);
 

@@ -176,8 +176,8 @@ WINDOW_TEST("context menu copies and selects all") {
   // Nothing to copy or select yet.
   SeenMenu menu = ContextMenu(f, MAKELPARAM(centre.x, centre.y), 0);
   EXPECT(menu.found);
-  EXPECT(menu.texts ==
-         (std::vector<std::wstring>{L"复制(&C)", L"全选(&A)", L"", L"另存为…", L"公开抽奖…"}));
+  EXPECT(menu.texts == (std::vector<std::wstring>{L"复制(&C)", L"全选(&A)", L"", L"另存为(&S)…",
+                                                  L"公开抽奖(&P)…"}));
   EXPECT(menu.enabled == (std::vector<bool>{false, false, false, false, true}));
 
   Fill(f, L"1", L"1000", L"20");
@@ -192,7 +192,7 @@ WINDOW_TEST("context menu copies and selects all") {
   menu = ContextMenu(f, MAKELPARAM(centre.x, centre.y), L'c');
   EXPECT(menu.found);
   EXPECT(menu.enabled == (std::vector<bool>{true, true, false, true, true}));
-  EXPECT(menu.texts.size() == 5 && menu.texts[3] == L"所选内容另存为…");
+  EXPECT(menu.texts.size() == 5 && menu.texts[3] == L"所选内容另存为(&S)…");
   EXPECT(menu.place.left == centre.x && menu.place.top == centre.y);
   EXPECT_TEXT(ClipboardText(), picked);
   EXPECT(SelectedCount(f.Memo1) == 3);

@@ -89,10 +89,12 @@ inline constexpr std::u16string_view kNumberMissingClose = u"！";
 inline constexpr std::u16string_view kNumberUnreadableClose =
     u"必须是 -2147483648 到 2147483647 之间的整数！";
 
-// The public draw's window and the menu items that lead to it.
-inline constexpr std::u16string_view kPublicDrawMenu = u"公开抽奖…";
-inline constexpr std::u16string_view kSaveAsMenu = u"另存为…";
-inline constexpr std::u16string_view kSaveSelectionAsMenu = u"所选内容另存为…";
+// The public draw's window and the menu items that lead to it. Access keys
+// are written after the text, as Chinese Windows writes them; the two save
+// items never show together, so they share theirs.
+inline constexpr std::u16string_view kPublicDrawMenu = u"公开抽奖(&P)…";
+inline constexpr std::u16string_view kSaveAsMenu = u"另存为(&S)…";
+inline constexpr std::u16string_view kSaveSelectionAsMenu = u"所选内容另存为(&S)…";
 inline constexpr std::u16string_view kPublicDrawCaption = u"公开抽奖";
 inline constexpr std::u16string_view kStepAnnounce = u"第一步：截止前发布公告";
 inline constexpr std::u16string_view kStepDraw = u"第二步：截止后开奖";
