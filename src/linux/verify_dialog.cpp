@@ -122,7 +122,7 @@ void VerifyDialog::ClearRecord() {
 
 void VerifyDialog::VerifyRecord() {
   RunHandler([this] { Show(verification_.Verify()); });
-  if (verification_.TakePutOffClose()) reject();
+  if (verification_.Closing().TakePutOff()) reject();
 }
 
 bool VerifyDialog::TakePaste(const QString& text) {
@@ -150,7 +150,7 @@ void VerifyDialog::Show(const VerifyStep& step) {
 }
 
 void VerifyDialog::reject() {
-  if (verification_.AskClose()) QDialog::reject();
+  if (verification_.Closing().Ask()) QDialog::reject();
 }
 
 }  // namespace floordraw::linux_app

@@ -425,15 +425,15 @@ TEST_F(PublicSession, VerificationStepsShowWhatTheyChange) {
   // A cancelled verification keeps the report it had.
   view.duringJob = [&](JobControl&) {
     EXPECT_TRUE(verification.Running());
-    EXPECT_FALSE(verification.AskClose());
+    EXPECT_FALSE(verification.Closing().Ask());
   };
   step = verification.Verify();
   EXPECT_FALSE(step.report);
   EXPECT_EQ(verification.Report(), texts::kRecordVerified);
-  EXPECT_TRUE(verification.TakePutOffClose());
-  EXPECT_FALSE(verification.TakePutOffClose());
+  EXPECT_TRUE(verification.Closing().TakePutOff());
+  EXPECT_FALSE(verification.Closing().TakePutOff());
   view.duringJob = {};
-  EXPECT_TRUE(verification.AskClose());
+  EXPECT_TRUE(verification.Closing().Ask());
 
   // A small paste over data held empties the box for typing.
   step = verification.Paste(u"first: 1\n");

@@ -37,10 +37,9 @@ class RecordVerification {
   const std::u16string& Report() const { return report_; }
   bool Running() const { return session_.Drawing(); }
 
-  // Asked to close: true when the dialog goes now; during a verification it
-  // is cancelled, and the close waits for TakePutOffClose once it returns.
-  bool AskClose() { return session_.Closing().Ask(); }
-  bool TakePutOffClose() { return session_.Closing().TakePutOff(); }
+  // Closing the dialog: during a verification, it is cancelled and the close
+  // put off until it has returned.
+  CloseGate& Closing() { return session_.Closing(); }
 
  private:
   VerifyStep Shown(bool taken = false);
