@@ -95,10 +95,6 @@ LRESULT VerifyDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kVerifyRecordId:
-          if (HIWORD(wParam) == EN_CHANGE && !verification_.Input().HoldsData())
-            verification_.Typed(TypedText(record_));
-          return 0;
         case kVerifyOpenId:
           RunHandler(Calls(), [this] { OpenFile(); });
           return 0;
@@ -177,6 +173,8 @@ void VerifyDialog::ClearRecord() {
 }
 
 void VerifyDialog::VerifyRecord() {
+  // Read only now: a multiline box reports no change made through its text.
+  if (!verification_.Input().HoldsData()) verification_.Typed(TypedText(record_));
   Show(verification_.Verify());
 }
 
