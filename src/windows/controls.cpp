@@ -148,14 +148,31 @@ HWND MakeWindow(const WindowArgs& args, const Scale& scale, void* self) {
                          outerWidth, outerHeight, args.owner, nullptr, args.instance, self);
 }
 
+HWND MakeDialog(const DialogArgs& args, const Scale& scale, void* self,
+                const std::function<void(HWND)>& build) {
+  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(args.owner, GWLP_HINSTANCE));
+  RegisterWindowClass(instance, args.procedure, args.className);
+  const HWND dialog = MakeWindow({.instance = instance,
+                                  .className = args.className,
+                                  .caption = args.caption,
+                                  .style = kDialogStyle,
+                                  .exStyle = kDialogExStyle,
+                                  .width = args.width,
+                                  .height = args.height,
+                                  .owner = args.owner},
+                                 scale, self);
+  if (!dialog) ThrowWindowFailure();
+  try {
+    build(dialog);
+  } catch (...) {
+    DestroyWindow(dialog);
+    throw;
+  }
+  return dialog;
+}
+
 HWND Builder::Group(std::u16string_view title, int top, int height) const {
-  return Make({.className = L"BUTTON",
-               .style = BS_GROUPBOX,
-               .left = 8,
-               .top = top,
-               .width = 504,
-               .height = height},
-              title);
+  return Place(L"BUTTON", BS_GROUPBOX, {8, top, 504, height}, 0, title);
 }
 
 HWND Builder::Label(std::u16string_view text, int left, int top) const {
@@ -164,50 +181,36 @@ HWND Builder::Label(std::u16string_view text, int left, int top) const {
 
 HWND Builder::Text(std::u16string_view text, int left, int top, int width, int height,
                    int id) const {
-  return Make({.className = L"STATIC",
-               .style = SS_LEFT | SS_NOPREFIX,
-               .left = left,
-               .top = top,
-               .width = width,
-               .height = height,
-               .id = id},
-              text);
+  return Place(L"STATIC", SS_LEFT | SS_NOPREFIX, {left, top, width, height}, id, text);
 }
 
 HWND Builder::Field(std::u16string_view label, int labelLeft, int left, int top, int width,
                     int id) const {
   Label(label, labelLeft, top + 4);
-  return Unlimited(Make({.className = L"EDIT",
-                         .style = WS_TABSTOP | ES_AUTOHSCROLL,
-                         .exStyle = WS_EX_CLIENTEDGE,
-                         .left = left,
-                         .top = top,
-                         .width = width,
-                         .height = 21,
-                         .id = id}));
+  return Unlimited(Place(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, {left, top, width, 21}, id, {},
+                         WS_EX_CLIENTEDGE));
 }
 
 HWND Builder::TextBox(int left, int top, int width, int height, int id, bool readOnly) const {
-  return Unlimited(Make(
-      {.className = L"EDIT",
-       .style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                (readOnly ? static_cast<DWORD>(ES_READONLY) : static_cast<DWORD>(ES_WANTRETURN)),
-       .exStyle = WS_EX_CLIENTEDGE,
-       .left = left,
-       .top = top,
-       .width = width,
-       .height = height,
-       .id = id}));
+  const DWORD kind = readOnly ? static_cast<DWORD>(ES_READONLY) : static_cast<DWORD>(ES_WANTRETURN);
+  return Unlimited(Place(L"EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | kind,
+                         {left, top, width, height}, id, {}, WS_EX_CLIENTEDGE));
 }
 
 HWND Builder::Button(std::u16string_view text, int left, int top, int width, int id,
                      DWORD kind) const {
-  return Make({.className = L"BUTTON",
-               .style = WS_TABSTOP | kind,
-               .left = left,
-               .top = top,
-               .width = width,
-               .height = 25,
+  return Place(L"BUTTON", WS_TABSTOP | kind, {left, top, width, 25}, id, text);
+}
+
+HWND Builder::Place(const wchar_t* className, DWORD style, Bounds bounds, int id,
+                    std::u16string_view text, DWORD exStyle) const {
+  return Make({.className = className,
+               .style = style,
+               .exStyle = exStyle,
+               .left = bounds.left,
+               .top = bounds.top,
+               .width = bounds.width,
+               .height = bounds.height,
                .id = id},
               text);
 }

@@ -129,6 +129,20 @@ struct WindowArgs {
 };
 HWND MakeWindow(const WindowArgs& args, const Scale& scale, void* self);
 
+// A modal dialog's window over `owner`, of a class registered on first use
+// for `procedure`, hidden; `build` makes its controls, and the window goes
+// again when that fails.
+struct DialogArgs {
+  HWND owner;
+  WNDPROC procedure;
+  const wchar_t* className;
+  std::u16string_view caption;
+  int width;
+  int height;
+};
+HWND MakeDialog(const DialogArgs& args, const Scale& scale, void* self,
+                const std::function<void(HWND)>& build);
+
 // The parts the public draw's windows are built from, placed in 96-dpi units.
 class Builder {
  public:
@@ -149,6 +163,12 @@ class Builder {
   HWND Make(ControlArgs args, std::u16string_view text = {}) const;
 
  private:
+  struct Bounds {
+    int left, top, width, height;
+  };
+  HWND Place(const wchar_t* className, DWORD style, Bounds bounds, int id,
+             std::u16string_view text = {}, DWORD exStyle = 0) const;
+
   HWND parent_;
   const Scale& scale_;
   HFONT font_;

@@ -32,24 +32,8 @@ RoundDialog::RoundDialog(HWND owner, const Scale& scale, HFONT font, const Syste
     : owner_(owner), calls_(calls) {
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES};
   InitCommonControlsEx(&controls);
-  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
-  RegisterWindowClass(instance, DispatchToObject<RoundDialog>, kRoundClass);
-  MakeWindow({.instance = instance,
-              .className = kRoundClass,
-              .caption = texts::kRoundCaption,
-              .style = kDialogStyle,
-              .exStyle = kDialogExStyle,
-              .width = 420,
-              .height = 140,
-              .owner = owner},
-             scale, this);
-  if (!handle_) ThrowWindowFailure();
-  try {
-    Build(Builder(handle_, scale, font));
-  } catch (...) {
-    DestroyWindow(handle_);
-    throw;
-  }
+  MakeDialog({owner, DispatchToObject<RoundDialog>, kRoundClass, texts::kRoundCaption, 420, 140},
+             scale, this, [&](HWND dialog) { Build(Builder(dialog, scale, font)); });
 }
 
 void RoundDialog::Build(const Builder& make) {

@@ -40,24 +40,8 @@ VerifyDialog::VerifyDialog(HWND owner, const Scale& scale, HFONT font, const Sys
       calls_(calls),
       progressDelay_(progressDelay),
       verification_(session) {
-  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
-  RegisterWindowClass(instance, DispatchToObject<VerifyDialog>, kVerifyClass);
-  MakeWindow({.instance = instance,
-              .className = kVerifyClass,
-              .caption = texts::kVerifyButton,
-              .style = kDialogStyle,
-              .exStyle = kDialogExStyle,
-              .width = 460,
-              .height = 404,
-              .owner = owner},
-             scale_, this);
-  if (!handle_) ThrowWindowFailure();
-  try {
-    Build(Builder(handle_, scale_, font_));
-  } catch (...) {
-    DestroyWindow(handle_);
-    throw;
-  }
+  MakeDialog({owner, DispatchToObject<VerifyDialog>, kVerifyClass, texts::kVerifyButton, 460, 404},
+             scale_, this, [&](HWND dialog) { Build(Builder(dialog, scale_, font_)); });
   // Last: nothing may fail once the box points back at this object.
   SetWindowSubclass(record_, RecordProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
