@@ -156,5 +156,25 @@ TEST(VerifyPageCandidates, BesideTheProgramFirstThenTheUnixDataFolder) {
   }
 }
 
+// 1366×768 less a 40-pixel taskbar, and a second monitor to its left.
+TEST(PlaceInWorkArea, CutToTheWorkAreaAndCentredOnIt) {
+  const ScreenRect laptop{0, 0, 1366, 728};
+  const ScreenRect left{-1920, 200, 1920, 1040};
+  const struct {
+    ScreenRect workArea;
+    int width, height;
+    ScreenRect placed;
+  } cases[] = {
+      {laptop, 800, 600, {283, 64, 800, 600}},  {laptop, 1366, 728, {0, 0, 1366, 728}},
+      {laptop, 900, 869, {233, 0, 900, 728}},    // too high: cut, caption on screen
+      {laptop, 2000, 900, {0, 0, 1366, 728}},    // too large both ways
+      {left, 801, 601, {-1361, 419, 801, 601}},  // odd sizes round towards the top left
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlaceInWorkArea(c.workArea, c.width, c.height), c.placed)
+        << c.width << "x" << c.height;
+  }
+}
+
 }  // namespace
 }  // namespace floordraw

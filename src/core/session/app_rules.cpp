@@ -1,5 +1,7 @@
 #include "core/session/app_rules.h"
 
+#include <algorithm>
+
 #include "core/text/errors.h"
 #include "core/text/texts.h"
 #include "core/text/utf.h"
@@ -52,6 +54,12 @@ std::vector<std::u16string> VerifyPageCandidates(std::u16string_view programDire
     }
   }
   return candidates;
+}
+
+ScreenRect PlaceInWorkArea(const ScreenRect& workArea, int width, int height) {
+  const int w = std::clamp(width, 0, std::max(workArea.width, 0));
+  const int h = std::clamp(height, 0, std::max(workArea.height, 0));
+  return {workArea.left + (workArea.width - w) / 2, workArea.top + (workArea.height - h) / 2, w, h};
 }
 
 }  // namespace floordraw

@@ -32,4 +32,18 @@ enum class InstallLayout {
 std::vector<std::u16string> VerifyPageCandidates(std::u16string_view programDirectory,
                                                  InstallLayout layout);
 
+// A window's place on screen, frame included, in the screen's pixels.
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+
+// Where a resizable window opens: at the size it asks for, cut to the work
+// area (the screen less the taskbar) of the monitor it opens on, and centred
+// there, so that all of it and its caption can be reached.
+ScreenRect PlaceInWorkArea(const ScreenRect& workArea, int width, int height);
+
 }  // namespace floordraw
