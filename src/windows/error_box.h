@@ -25,8 +25,8 @@ std::u16string ApplicationTitle();
 void ShowException(const SystemCalls& calls, std::exception_ptr failure);
 
 // A message box owned by the window it is about; the button pressed.
-int Box(const SystemCalls& calls, HWND owner, std::u16string_view text, std::u16string_view caption,
-        UINT style);
+int ShowBox(const SystemCalls& calls, HWND owner, std::u16string_view text,
+            std::u16string_view caption, UINT style);
 // The question's box; true for yes.
 bool Confirm(const SystemCalls& calls, HWND owner, const Question& question);
 

@@ -175,7 +175,7 @@ std::u16string PublicDrawWindow::ReadField(PublicField field) {
 }
 
 void PublicDrawWindow::ShowRefusal(const Refusal& refusal) {
-  Box(calls_, handle_, refusal.message, texts::kRefusalCaption, MB_OK | MB_ICONWARNING);
+  ShowBox(calls_, handle_, refusal.message, texts::kRefusalCaption, MB_OK | MB_ICONWARNING);
   const HWND control = ControlOf(refusal.field);
   SetFocus(control);
   if (control != ReplacementButton) SendMessageW(control, EM_SETSEL, 0, -1);
@@ -261,8 +261,8 @@ void PublicDrawWindow::OpenPage() {
       return;
     }
   }
-  Box(calls_, handle_, texts::VerifyPageMissingText(candidates), texts::kRefusalCaption,
-      MB_OK | MB_ICONERROR);
+  ShowBox(calls_, handle_, texts::VerifyPageMissingText(candidates), texts::kRefusalCaption,
+          MB_OK | MB_ICONERROR);
 }
 
 void PublicDrawWindow::PickRound() {

@@ -143,8 +143,8 @@ void VerifyDialog::OpenFile() {
   if (!path) return;
   auto read = ReadWholeFile(*path);
   if (const auto* reason = std::get_if<std::u16string>(&read)) {
-    Box(Calls(), handle_, texts::OpenFailedText(ToU16(*path), *reason), texts::kRefusalCaption,
-        MB_OK | MB_ICONERROR);
+    ShowBox(Calls(), handle_, texts::OpenFailedText(ToU16(*path), *reason), texts::kRefusalCaption,
+            MB_OK | MB_ICONERROR);
     return;
   }
   const std::wstring_view name = std::wstring_view(*path).substr(path->find_last_of(L"\\/") + 1);
@@ -172,7 +172,7 @@ bool VerifyDialog::TakePaste() {
 
 void VerifyDialog::Show(const VerifyStep& step) {
   if (!step.warning.empty()) {
-    Box(Calls(), handle_, step.warning, texts::kRefusalCaption, MB_OK | MB_ICONWARNING);
+    ShowBox(Calls(), handle_, step.warning, texts::kRefusalCaption, MB_OK | MB_ICONWARNING);
   }
   if (step.input) {
     const RecordInput& input = verification_.Input();
