@@ -16,7 +16,7 @@
 
 namespace {
 
-using floordraw::windows_app::PublicWindow;
+using floordraw::windows_app::PublicDrawWindow;
 using floordraw::windows_app::TForm1;
 
 void Pump() {
@@ -142,7 +142,7 @@ int wmain(int argc, wchar_t** argv) {
 
   form.OpenPublicDraw();
   Pump();
-  PublicWindow* window = form.PublicDraw();
+  PublicDrawWindow* window = form.PublicDraw();
   if (!window) return 1;
   Type(window->Exclude, L"1，17-19、25");
   Type(window->Source, L"drand quicknet 第 34989412 轮的 randomness");

@@ -182,7 +182,8 @@ void TForm1::OpenPublicDraw() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  session_.Cancel();
+  // Closing the main window ends the program, which waits for no draw.
+  session_.Closing().Quit();
   QWidget::closeEvent(event);
 }
 
@@ -206,8 +207,7 @@ void TForm1::ShowWinners(Winners winners) {
 }
 
 void TForm1::RunDrawJob(JobControl& job) {
-  WaitForDrawJob(this, {Edit1, Edit2, Edit3, Button1, Memo1, Label6}, publicSeams_.progressDelay,
-                 job);
+  RunModalJob(job, this, {Edit1, Edit2, Edit3, Button1, Memo1, Label6}, publicSeams_.progressDelay);
 }
 
 }  // namespace floordraw::linux_app

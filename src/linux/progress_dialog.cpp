@@ -45,8 +45,8 @@ std::unique_ptr<QProgressDialog> ShowDrawProgress(QWidget* owner, JobControl& jo
 
 }  // namespace
 
-void WaitForDrawJob(QWidget* owner, const QList<QWidget*>& controls,
-                    std::chrono::milliseconds progressDelay, JobControl& job) {
+void RunModalJob(JobControl& job, QWidget* owner, const QList<QWidget*>& controls,
+                 std::chrono::milliseconds progressDelay) {
   // Disabled rather than having their input held back, so that screen readers
   // and their actions see it too.
   const QPointer<QWidget> focus = QApplication::focusWidget();

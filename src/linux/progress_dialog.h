@@ -13,7 +13,7 @@ namespace floordraw::linux_app {
 // Starts the job and returns once it has stopped: the controls disabled
 // meanwhile, the progress dialog over the owner once the job has taken
 // `progressDelay`, the focus given back afterwards.
-void WaitForDrawJob(QWidget* owner, const QList<QWidget*>& controls,
-                    std::chrono::milliseconds progressDelay, JobControl& job);
+void RunModalJob(JobControl& job, QWidget* owner, const QList<QWidget*>& controls,
+                 std::chrono::milliseconds progressDelay);
 
 }  // namespace floordraw::linux_app

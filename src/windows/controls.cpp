@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/text/errors.h"
@@ -132,6 +133,119 @@ HWND CreateLabel(HWND parent, const wchar_t* caption, int left, int top, const S
 HWND Unlimited(HWND edit) {
   SendMessageW(edit, EM_LIMITTEXT, 0, 0);
   return edit;
+}
+
+HWND MakeWindow(const WindowArgs& args, const Scale& scale, void* self) {
+  RECT frame{0, 0, scale(args.width), scale(args.height)};
+  AdjustWindowRectEx(&frame, args.style, FALSE, args.exStyle);
+  const int outerWidth = frame.right - frame.left;
+  const int outerHeight = frame.bottom - frame.top;
+  RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (args.owner) GetWindowRect(args.owner, &around);
+  return CreateWindowExW(args.exStyle, args.className, ToWide(args.caption).c_str(), args.style,
+                         around.left + (around.right - around.left - outerWidth) / 2,
+                         std::max(0L, around.top + (around.bottom - around.top - outerHeight) / 2),
+                         outerWidth, outerHeight, args.owner, nullptr, args.instance, self);
+}
+
+HWND MakeDialog(const DialogArgs& args, const Scale& scale, void* self,
+                const std::function<void(HWND)>& build) {
+  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(args.owner, GWLP_HINSTANCE));
+  RegisterWindowClass(instance, args.procedure, args.className);
+  const HWND dialog = MakeWindow({.instance = instance,
+                                  .className = args.className,
+                                  .caption = args.caption,
+                                  .style = kDialogStyle,
+                                  .exStyle = kDialogExStyle,
+                                  .width = args.width,
+                                  .height = args.height,
+                                  .owner = args.owner},
+                                 scale, self);
+  if (!dialog) ThrowWindowFailure();
+  try {
+    build(dialog);
+  } catch (...) {
+    DestroyWindow(dialog);
+    throw;
+  }
+  return dialog;
+}
+
+HWND Builder::Group(std::u16string_view title, int top, int height) const {
+  return Place(L"BUTTON", BS_GROUPBOX, {8, top, 504, height}, 0, title);
+}
+
+HWND Builder::Label(std::u16string_view text, int left, int top) const {
+  return CreateLabel(parent_, ToWide(text).c_str(), left, top, scale_, font_);
+}
+
+HWND Builder::Text(std::u16string_view text, int left, int top, int width, int height,
+                   int id) const {
+  return Place(L"STATIC", SS_LEFT | SS_NOPREFIX, {left, top, width, height}, id, text);
+}
+
+HWND Builder::Field(std::u16string_view label, int labelLeft, int left, int top, int width,
+                    int id) const {
+  Label(label, labelLeft, top + 4);
+  return Unlimited(Place(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, {left, top, width, 21}, id, {},
+                         WS_EX_CLIENTEDGE));
+}
+
+HWND Builder::TextBox(int left, int top, int width, int height, int id, bool readOnly) const {
+  const DWORD kind = readOnly ? static_cast<DWORD>(ES_READONLY) : static_cast<DWORD>(ES_WANTRETURN);
+  return Unlimited(Place(L"EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | kind,
+                         {left, top, width, height}, id, {}, WS_EX_CLIENTEDGE));
+}
+
+HWND Builder::Button(std::u16string_view text, int left, int top, int width, int id,
+                     DWORD kind) const {
+  return Place(L"BUTTON", WS_TABSTOP | kind, {left, top, width, 25}, id, text);
+}
+
+HWND Builder::Place(const wchar_t* className, DWORD style, Bounds bounds, int id,
+                    std::u16string_view text, DWORD exStyle) const {
+  return Make({.className = className,
+               .style = style,
+               .exStyle = exStyle,
+               .left = bounds.left,
+               .top = bounds.top,
+               .width = bounds.width,
+               .height = bounds.height,
+               .id = id},
+              text);
+}
+
+HWND Builder::Make(ControlArgs args, std::u16string_view text) const {
+  const std::wstring wide = ToWide(text);
+  args.text = wide.c_str();
+  return CreateControl(parent_, args, scale_, font_);
+}
+
+void RunModal(HWND owner, const HWND& dialog, const bool& done, const std::function<void()>& show) {
+  EnableWindow(owner, FALSE);
+  const ScopeExit restore([owner] { EnableWindow(owner, TRUE); });
+  show();
+  MSG message;
+  while (!done && dialog) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {
+      // The program's loop must end too.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (IsDialogMessageW(dialog, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void MoveDialogFocus(WPARAM wParam, LPARAM lParam) {
+  const HWND from = GetFocus();
+  const HWND dialog = GetAncestor(from, GA_ROOT);
+  const HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                   : GetNextDlgTabItem(dialog, from, wParam != 0);
+  if (next) SetFocus(next);
 }
 
 }  // namespace floordraw::windows_app

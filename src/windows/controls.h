@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -107,5 +109,78 @@ HWND CreateLabel(HWND parent, const wchar_t* caption, int left, int top, const S
 
 // Lifts the system's default limit on the length of an edit's text.
 HWND Unlimited(HWND edit);
+
+// A modal dialog's frame.
+inline constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+inline constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
+
+// A top-level window of the given class with a client area of the given size
+// in 96-dpi units, centred over its owner (none: the screen). `self` is the
+// creation parameter its window procedure takes.
+struct WindowArgs {
+  HINSTANCE instance;
+  const wchar_t* className;
+  std::u16string_view caption;
+  DWORD style;
+  DWORD exStyle = 0;
+  int width;
+  int height;
+  HWND owner = nullptr;
+};
+HWND MakeWindow(const WindowArgs& args, const Scale& scale, void* self);
+
+// A modal dialog's window over `owner`, of a class registered on first use
+// for `procedure`, hidden; `build` makes its controls, and the window goes
+// again when that fails.
+struct DialogArgs {
+  HWND owner;
+  WNDPROC procedure;
+  const wchar_t* className;
+  std::u16string_view caption;
+  int width;
+  int height;
+};
+HWND MakeDialog(const DialogArgs& args, const Scale& scale, void* self,
+                const std::function<void(HWND)>& build);
+
+// The parts the public draw's windows are built from, placed in 96-dpi units.
+class Builder {
+ public:
+  Builder(HWND parent, const Scale& scale, HFONT font)
+      : parent_(parent), scale_(scale), font_(font) {}
+
+  HWND Group(std::u16string_view title, int top, int height) const;
+  HWND Label(std::u16string_view text, int left, int top) const;
+  // A static text of a fixed size, for lines that wrap or change.
+  HWND Text(std::u16string_view text, int left, int top, int width, int height, int id = 0) const;
+  // An edit with its label just before it, so the label names it.
+  HWND Field(std::u16string_view label, int labelLeft, int left, int top, int width, int id) const;
+  // A multiline text box; read-only ones show what the window holds.
+  HWND TextBox(int left, int top, int width, int height, int id, bool readOnly) const;
+  HWND Button(std::u16string_view text, int left, int top, int width, int id,
+              DWORD kind = BS_PUSHBUTTON) const;
+  // Any other control, at its place.
+  HWND Make(ControlArgs args, std::u16string_view text = {}) const;
+
+ private:
+  struct Bounds {
+    int left, top, width, height;
+  };
+  HWND Place(const wchar_t* className, DWORD style, Bounds bounds, int id,
+             std::u16string_view text = {}, DWORD exStyle = 0) const;
+
+  HWND parent_;
+  const Scale& scale_;
+  HFONT font_;
+};
+
+// WM_NEXTDLGCTL from a multiline text box, which takes Tab for itself
+// otherwise: the focus moves as the dialog manager would move it.
+void MoveDialogFocus(WPARAM wParam, LPARAM lParam);
+
+// A dialog's own message loop, until `done` is set or the dialog destroyed,
+// with its owner disabled meanwhile; `show` puts it on screen once the owner
+// is disabled.
+void RunModal(HWND owner, const HWND& dialog, const bool& done, const std::function<void()>& show);
 
 }  // namespace floordraw::windows_app

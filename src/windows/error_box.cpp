@@ -44,4 +44,14 @@ void RunHandler(const SystemCalls& calls, const std::function<void()>& handler) 
   }
 }
 
+int ShowBox(const SystemCalls& calls, HWND owner, std::u16string_view text,
+            std::u16string_view caption, UINT style) {
+  return calls.messageBox(owner, ToWide(text).c_str(), ToWide(caption).c_str(), style);
+}
+
+bool Confirm(const SystemCalls& calls, HWND owner, const Question& question) {
+  return ShowBox(calls, owner, question.text, question.caption, MB_YESNO | MB_ICONQUESTION) ==
+         IDYES;
+}
+
 }  // namespace floordraw::windows_app

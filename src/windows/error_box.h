@@ -7,6 +7,9 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "core/public/public_texts.h"
 
 #include "system_calls.h"
 
@@ -20,6 +23,12 @@ std::u16string ApplicationTitle();
 
 // Shows a failure in the error box, owned by the active window.
 void ShowException(const SystemCalls& calls, std::exception_ptr failure);
+
+// A message box owned by the window it is about; the button pressed.
+int ShowBox(const SystemCalls& calls, HWND owner, std::u16string_view text,
+            std::u16string_view caption, UINT style);
+// The question's box; true for yes.
+bool Confirm(const SystemCalls& calls, HWND owner, const Question& question);
 
 // Runs one event handler; a failure ends it and is shown in the error box.
 void RunHandler(const SystemCalls& calls, const std::function<void()>& handler) noexcept;

@@ -158,9 +158,9 @@ void TForm1::OpenPublicDraw() {
                                                       NumberFromMainWindow(WindowText(Edit2)),
                                                       NumberFromMainWindow(WindowText(Edit3))};
     const HWND main = handle_;
-    public_ = std::make_unique<PublicWindow>(
+    public_ = std::make_unique<PublicDrawWindow>(
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(handle_, GWLP_HINSTANCE)),
-        PublicWindowSeams{
+        PublicDrawSeams{
             .calls = calls_, .dpi = dpi_, .services = services_, .progressDelay = progressDelay_},
         numbers, [main] { PostMessageW(main, kPublicClosed, 0, 0); });
   });
@@ -187,7 +187,7 @@ void TForm1::ShowWinners(Winners winners) {
 }
 
 void TForm1::RunDrawJob(JobControl& job) {
-  RunModalJob(job, handle_, font_.get(), scale_, progressDelay_, closeAsked_);
+  RunModalJob(job, handle_, font_.get(), scale_, progressDelay_, session_.Closing());
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -230,11 +230,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       // The draw stops first; the window closes once it has, a moment later.
-      if (session_.Drawing()) {
-        closeAsked_ = true;
-        session_.Cancel();
-        return 0;
-      }
+      if (!session_.Closing().Ask()) return 0;
       // The public draw's window goes first, and may ask to stay.
       if (public_) {
         const CloseOutcome outcome = public_->Close();

@@ -74,7 +74,7 @@ class TForm1 final : private DrawWindow {
   // The public draw's window: opened, or raised when it is open already.
   void OpenPublicDraw();
   // None while it is not open.
-  PublicWindow* PublicDraw() const { return public_.get(); }
+  PublicDrawWindow* PublicDraw() const { return public_.get(); }
 
  private:
   template <class T>
@@ -101,9 +101,8 @@ class TForm1 final : private DrawWindow {
   Font linkFont_;
   Scale scale_;
   std::optional<ResultList> results_;  // Memo1
-  bool closeAsked_ = false;            // during the running draw job
   bool closeAfterPublic_ = false;      // once the public draw's window has gone
-  std::unique_ptr<PublicWindow> public_;
+  std::unique_ptr<PublicDrawWindow> public_;
 };
 
 // The application's main window, set by the entry; closing it ends the

@@ -151,7 +151,7 @@ std::optional<WPARAM> WaitForJob(HANDLE stopped, std::chrono::milliseconds delay
 }
 
 void RunModalJob(JobControl& job, HWND window, HFONT font, const Scale& scale,
-                 std::chrono::milliseconds delay, bool& closeAsked) {
+                 std::chrono::milliseconds delay, CloseGate& closing) {
   const OwnedHandle stopped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!stopped) ThrowWindowFailure();
   // As under a modal dialog, keys reach none of the window's controls
@@ -160,11 +160,9 @@ void RunModalJob(JobControl& job, HWND window, HFONT font, const Scale& scale,
   EnableWindow(window, FALSE);
   if (focus && IsChild(window, focus)) SetFocus(nullptr);
   std::unique_ptr<ProgressWindow> dialog;
-  closeAsked = false;
   const ScopeExit restore([&] {
     // The event must outlive the job's wake.
     job.StopNow();
-    closeAsked = false;
     // Enabled before the progress window goes, so the activation returns here.
     EnableWindow(window, TRUE);
     dialog.reset();
@@ -179,7 +177,7 @@ void RunModalJob(JobControl& job, HWND window, HFONT font, const Scale& scale,
   // The caller's message loop must end too.
   if (quit) PostQuitMessage(static_cast<int>(*quit));
   // Asked to close while the draw ran: it has stopped, so the window goes now.
-  if (closeAsked) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (closing.TakePutOff()) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 }  // namespace floordraw::windows_app

@@ -47,10 +47,10 @@ std::optional<WPARAM> WaitForJob(HANDLE stopped, std::chrono::milliseconds delay
 
 // Runs the job as under a modal dialog over `window`: the window disabled, a
 // local message loop until the job stops, and the progress window once it
-// has taken `delay`. The window's WM_CLOSE meanwhile should cancel the job
-// and set `closeAsked`; the window is then sent WM_CLOSE again once the job
-// has stopped.
+// has taken `delay`. The window's WM_CLOSE meanwhile asks `closing`, which
+// cancels the job; the window is then sent WM_CLOSE again once the job has
+// stopped.
 void RunModalJob(JobControl& job, HWND window, HFONT font, const Scale& scale,
-                 std::chrono::milliseconds delay, bool& closeAsked);
+                 std::chrono::milliseconds delay, CloseGate& closing);
 
 }  // namespace floordraw::windows_app

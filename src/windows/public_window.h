@@ -1,10 +1,10 @@
 // The public draw's window: three steps (announce before the thread closes,
 // draw after it, verify for the audience) laid out as group boxes over one
 // PublicDrawSession. The window forwards its buttons and edits to the session
-// and shows what it holds whenever it says it changed; draws and
-// verifications run through RunModalJob as the main window's draws do. It
-// behaves as a dialog: the dialog manager moves the focus, Enter presses the
-// step's button, Esc closes.
+// and shows the view state it computes whenever it says it changed; draws and
+// verifications run through RunModalJob as the main window's draws do, and
+// the session says what a close does. It behaves as a dialog: the dialog
+// manager moves the focus, Enter presses the step's button, Esc closes.
 #pragma once
 
 #include <windows.h>
@@ -20,28 +20,15 @@
 #include "core/draw/draw.h"
 #include "core/public/public_session.h"
 #include "result_list.h"
+#include "round_dialog.h"
 #include "system_calls.h"
+#include "verify_dialog.h"
 
 namespace floordraw::windows_app {
 
 inline constexpr wchar_t kPublicDrawClass[] = L"TPublicDrawForm";
-inline constexpr wchar_t kVerifyClass[] = L"TVerifyForm";
-inline constexpr wchar_t kRoundClass[] = L"TRoundForm";
 
-// The verification dialog's controls; 关闭 is IDCANCEL.
-enum VerifyControlId : int {
-  kVerifyRecordId = 301,
-  kVerifyStatusId,
-  kVerifyOpenId,
-  kVerifyClearId,
-  kVerifyRunId,
-  kVerifyReportId
-};
-
-// The round dialog's controls; 确定 and 取消 are IDOK and IDCANCEL.
-enum RoundControlId : int { kRoundTimeId = 321, kRoundLineId };
-
-struct PublicWindowSeams {
+struct PublicDrawSeams {
   SystemCalls calls;
   int dpi = 96;
   DrawServices services;
@@ -51,15 +38,15 @@ struct PublicWindowSeams {
 // What closing asked for did.
 enum class CloseOutcome { Closed, Stays, AfterDraw };
 
-class PublicWindow final : private PublicDrawView {
+class PublicDrawWindow final : private PublicDrawView {
  public:
   // Built and shown; the number fields start as `numbers` (none: empty).
   // `closed` is called once the window has gone.
-  PublicWindow(HINSTANCE instance, const PublicWindowSeams& seams,
-               const std::optional<std::u16string> (&numbers)[3], std::function<void()> closed);
-  ~PublicWindow() override;
-  PublicWindow(const PublicWindow&) = delete;
-  PublicWindow& operator=(const PublicWindow&) = delete;
+  PublicDrawWindow(HINSTANCE instance, const PublicDrawSeams& seams,
+                   const std::optional<std::u16string> (&numbers)[3], std::function<void()> closed);
+  ~PublicDrawWindow() override;
+  PublicDrawWindow(const PublicDrawWindow&) = delete;
+  PublicDrawWindow& operator=(const PublicDrawWindow&) = delete;
 
   HWND Handle() const { return handle_; }
   const ResultList& Results() const { return *results_; }
@@ -95,8 +82,6 @@ class PublicWindow final : private PublicDrawView {
   HWND OpenPageButton = nullptr;
 
  private:
-  class VerifyDialog;
-  class RoundDialog;
   template <class T>
   friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
 
@@ -104,8 +89,10 @@ class PublicWindow final : private PublicDrawView {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(UINT id, UINT code, HWND control);
   void Press(HWND button);
-  void Build(const std::optional<std::u16string> (&numbers)[3]);
-  // Each field's edit.
+  void BuildAnnounceStep(const Builder& make);
+  void BuildDrawStep(const Builder& make);
+  void BuildVerifyStep(const Builder& make);
+  // Each field's edit, in the order of the steps.
   std::array<std::pair<PublicField, HWND>, 6> Fields() const;
   std::optional<PublicField> FieldOf(HWND edit) const;
   HWND ControlOf(PublicField field) const;
@@ -136,7 +123,6 @@ class PublicWindow final : private PublicDrawView {
   std::optional<ResultList> results_;
   VerifyDialog* verify_ = nullptr;  // while the verification dialog is open
   RoundDialog* round_ = nullptr;    // while the round dialog is open
-  bool closeAsked_ = false;         // during the running job
 };
 
 }  // namespace floordraw::windows_app

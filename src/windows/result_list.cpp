@@ -132,6 +132,12 @@ void ResultList::ForEachSelected(Visit visit) const {
   }
 }
 
+void ResultList::Show(std::span<const std::int32_t> floors, std::size_t replacementsFrom) {
+  Clear();
+  SetReplacementsFrom(replacementsFrom);
+  Append(Winners(floors.begin(), floors.end()));
+}
+
 void ResultList::AppendLine(std::u16string& out, std::size_t row) const {
   if (row < replacementsFrom_) {
     AppendResultLine(out, winners_[row]);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "controls.h"
@@ -46,6 +47,9 @@ class ResultList final {
   std::size_t LineCount() const { return winners_.size(); }
   // Rows from `row` on read as replacement winners.
   void SetReplacementsFrom(std::size_t row) { replacementsFrom_ = row; }
+  // The floors in place of the lines shown, those from `replacementsFrom` on
+  // as replacements.
+  void Show(std::span<const std::int32_t> floors, std::size_t replacementsFrom);
   // The lines as the user copies them: one per winner, in draw order, each
   // ended by CR LF.
   std::u16string Text() const;

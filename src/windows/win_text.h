@@ -20,6 +20,9 @@ std::wstring ToWide(std::u16string_view text);
 std::u16string ToU16(std::wstring_view text);
 std::u16string FromUtf8(std::string_view text);
 
+// The text as an EDIT control shows a line break: CR LF.
+std::u16string WithCrLf(std::u16string_view text);
+
 // The whole text of a window, however long.
 std::u16string WindowText(HWND window);
 

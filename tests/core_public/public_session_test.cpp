@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/public/public_texts.h"
+#include "core/public/record_verification.h"
 #include "core/session/result_line.h"
 #include "core/text/errors.h"
 #include "core/text/texts.h"
@@ -286,6 +289,168 @@ TEST_F(PublicSession, RecordLineEndsForEachPlatform) {
   }
   EXPECT_EQ(back, session.Record());
   EXPECT_EQ(session.Verify(crlf), std::u16string(texts::kRecordVerified));
+}
+
+// A close or a quit asked while a job runs cancels it; a close is put off
+// until the job's runner has returned and then done once, a quit never is.
+TEST_F(PublicSession, CloseWhileIdleDecidesNowAndWhileRunningWaitsForTheJob) {
+  enum class Asked { Nothing, Close, CloseTwice, Quit };
+  const struct {
+    const char* name;
+    Asked asked;
+    std::vector<CloseStep> steps;  // what each close during the job gave
+    bool putOff;
+  } cases[] = {
+      {"nothing asked", Asked::Nothing, {}, false},
+      {"closed", Asked::Close, {CloseStep::AfterJob}, true},
+      {"closed twice", Asked::CloseTwice, {CloseStep::AfterJob, CloseStep::AfterJob}, true},
+      {"quit", Asked::Quit, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePublicView v;
+    v.fields = view.fields;
+    PublicDrawSession s(v, services);
+    s.Announce();
+    EXPECT_EQ(s.AskClose(), CloseStep::Now);
+    std::vector<CloseStep> steps;
+    bool runningMeanwhile = false;
+    v.duringJob = [&](JobControl&) {
+      if (c.asked == Asked::Quit) s.Closing().Quit();
+      if (c.asked == Asked::Close || c.asked == Asked::CloseTwice) steps.push_back(s.AskClose());
+      if (c.asked == Asked::CloseTwice) steps.push_back(s.AskClose());
+      runningMeanwhile = s.Drawing();
+    };
+    s.Draw();
+    EXPECT_TRUE(runningMeanwhile);
+    EXPECT_EQ(steps, c.steps);
+    // Cancelled: nothing drawn, nothing to lose.
+    EXPECT_EQ(s.Drawn(), c.asked == Asked::Nothing);
+    EXPECT_FALSE(s.Drawing());
+    EXPECT_EQ(s.Closing().TakePutOff(), c.putOff);
+    EXPECT_FALSE(s.Closing().TakePutOff());
+    EXPECT_EQ(s.AskClose(), c.asked == Asked::Nothing ? CloseStep::AskFirst : CloseStep::Now);
+  }
+}
+
+TEST_F(PublicSession, ACloseLeftOverFromAnEarlierJobIsNotDoneAfterTheNext) {
+  session.Announce();
+  view.duringJob = [&](JobControl&) { EXPECT_EQ(session.AskClose(), CloseStep::AfterJob); };
+  session.Draw();
+  view.duringJob = {};
+  session.Draw();
+  EXPECT_TRUE(session.Drawn());
+  EXPECT_FALSE(session.Closing().TakePutOff());
+  EXPECT_EQ(session.AskClose(), CloseStep::AskFirst);
+  session.RecordSaved();
+  EXPECT_EQ(session.AskClose(), CloseStep::Now);
+  EXPECT_EQ(UnsavedCloseQuestion().text, texts::kUnsavedClose);
+  EXPECT_EQ(UnsavedCloseQuestion().caption, texts::kQuestionCaption);
+}
+
+// What each step leaves the window showing, and which buttons take a click.
+TEST_F(PublicSession, ViewStateFollowsTheSteps) {
+  const struct {
+    const char* name;
+    std::function<void(PublicDrawSession&)> step;
+    bool announced;
+    bool drawn;
+    std::size_t floors;
+  } cases[] = {
+      {"nothing yet", [](PublicDrawSession&) {}, false, false, 0},
+      {"announced", [](PublicDrawSession& s) { s.Announce(); }, true, false, 0},
+      {"drawn", [](PublicDrawSession& s) { s.Draw(); }, true, true, 3},
+      {"a replacement", [](PublicDrawSession& s) { s.AddReplacement(); }, true, true, 4},
+      {"value edited", [](PublicDrawSession& s) { s.FieldEdited(PublicField::Value); }, true, false,
+       0},
+      {"source edited", [](PublicDrawSession& s) { s.FieldEdited(PublicField::Source); }, false,
+       false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.step(session);
+    const PublicViewState state = session.ViewState();
+    EXPECT_EQ(state.announcement, FromUtf8(session.AnnouncementText()));
+    EXPECT_EQ(state.announcement.empty(), !c.announced);
+    EXPECT_EQ(state.copyPost, c.announced);
+    EXPECT_EQ(state.draw, c.announced);
+    EXPECT_EQ(state.replacement, c.drawn);
+    EXPECT_EQ(state.copyRecord, c.drawn);
+    EXPECT_EQ(state.saveRecord, c.drawn);
+    EXPECT_EQ(state.floors.size(), c.floors);
+    EXPECT_EQ(state.winnerCount, c.drawn ? 3u : 0u);
+    EXPECT_EQ(state.record, PreviewText(session.Record()));
+    EXPECT_EQ(state.record.empty(), !c.drawn);
+  }
+}
+
+// The verification dialog's steps: what each shows again, what is verified,
+// and the report kept only while it is about the record shown.
+TEST_F(PublicSession, VerificationStepsShowWhatTheyChange) {
+  RecordVerification verification(session);
+  const std::string record(testing::kExclusionsRecord);
+  std::string tampered = record;
+  tampered.replace(tampered.find("winners: 4"), 10, "winners: 5");
+  const std::u16string large =
+      FromUtf8(record) + std::u16string(RecordInput::kLargestTypedPaste, u' ');
+
+  verification.Typed(FromUtf8(tampered));
+  VerifyStep step = verification.Verify();
+  EXPECT_TRUE(step.report && !step.input);
+  const std::u16string differs = verification.Report();
+  EXPECT_NE(differs, texts::kRecordVerified);
+  EXPECT_EQ(differs, VerificationReport(*VerifyRecord(tampered, kSha256)));
+
+  // A typed paste is the box's own: nothing shown again, the report stays.
+  step = verification.Paste(u"first: 1\n");
+  EXPECT_FALSE(step.input || step.report || step.taken);
+  EXPECT_EQ(verification.Report(), differs);
+
+  step = verification.Open("\xff\xfe", u"bad.txt");
+  EXPECT_EQ(step.warning, texts::kRecordNotText);
+  EXPECT_FALSE(step.input || step.report);
+  EXPECT_EQ(verification.Report(), differs);
+  EXPECT_EQ(verification.Input().Record(), ToUtf8(FromUtf8(tampered)));
+
+  step = verification.Open(record, u"record.txt");
+  EXPECT_TRUE(step.input && step.report && step.warning.empty());
+  EXPECT_TRUE(verification.Report().empty());
+  EXPECT_TRUE(verification.Input().HoldsData());
+  // Typing over a preview changes nothing verified.
+  verification.Typed(u"x");
+  EXPECT_EQ(verification.Input().Record(), record);
+  verification.Verify();
+  EXPECT_EQ(verification.Report(), texts::kRecordVerified);
+
+  // A cancelled verification keeps the report it had.
+  view.duringJob = [&](JobControl&) {
+    EXPECT_TRUE(verification.Running());
+    EXPECT_FALSE(verification.Closing().Ask());
+  };
+  step = verification.Verify();
+  EXPECT_FALSE(step.report);
+  EXPECT_EQ(verification.Report(), texts::kRecordVerified);
+  EXPECT_TRUE(verification.Closing().TakePutOff());
+  EXPECT_FALSE(verification.Closing().TakePutOff());
+  view.duringJob = {};
+  EXPECT_TRUE(verification.Closing().Ask());
+
+  // A small paste over data held empties the box for typing.
+  step = verification.Paste(u"first: 1\n");
+  EXPECT_TRUE(step.input && step.report && !step.taken);
+  EXPECT_FALSE(verification.Input().HoldsData());
+  EXPECT_TRUE(verification.Report().empty());
+
+  step = verification.Paste(large);
+  EXPECT_TRUE(step.input && step.report && step.taken);
+  EXPECT_EQ(verification.Input().Record(), ToUtf8(large));
+
+  verification.Verify();
+  step = verification.Clear();
+  EXPECT_TRUE(step.input && step.report);
+  EXPECT_TRUE(verification.Report().empty());
+  EXPECT_FALSE(verification.Input().HoldsData());
+  EXPECT_TRUE(verification.Input().Record().empty());
 }
 
 TEST(PublicNumberFields, MainWindowTextsThatPrefill) {

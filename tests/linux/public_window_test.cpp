@@ -22,8 +22,10 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <variant>
 
 #include "core/public/public_draw.h"
@@ -574,6 +576,63 @@ class PublicWindowTest : public QObject {
     QVERIFY2(window->announcementView->toPlainText().contains(QStringLiteral("\nsource: ") +
                                                               source + QStringLiteral("\n")),
              qPrintable(window->announcementView->toPlainText()));
+  }
+
+  // Closing the verification while it runs cancels it; the dialog stays
+  // until the job has stopped, then goes once, with no report and the
+  // window left open.
+  void closingTheVerificationWhileItRunsClosesItOnceItStops() {
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    bool let = false;
+    // A worker never let go would wait for ever.
+    const auto release = qScopeGuard([&] {
+      if (!let) go.set_value();
+    });
+    PublicDrawSeams seams = Seams();
+    seams.services.startThread = [released](std::function<void()> body) {
+      std::thread([released, body = std::move(body)] {
+        released.wait();
+        body();
+      }).detach();
+    };
+    window = std::make_unique<PublicDrawWindow>(seams);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    bool shownWhileRunning = false;
+    bool closedAfter = false;
+    int rejected = 0;
+    QString report = QStringLiteral("unset");
+    WithVerifyDialog(window->verifyButton, [&](VerifyDialog& dialog) {
+      dialog.recordEdit->setPlainText(
+          QString::fromUtf8(floordraw::testing::kExclusionsRecord.data(),
+                            static_cast<qsizetype>(floordraw::testing::kExclusionsRecord.size())));
+      QObject::connect(&dialog, &QDialog::rejected, [&] { ++rejected; });
+      QTimer poll;
+      poll.setInterval(5);
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!window->Session().Drawing()) return;
+        poll.stop();
+        // As the close button, Esc and the close box do.
+        QDialog& asked = dialog;
+        asked.reject();
+        asked.reject();
+        shownWhileRunning = dialog.isVisible() && window->Session().Drawing();
+        let = true;
+        go.set_value();
+      });
+      poll.start();
+      dialog.verifyButton->click();
+      poll.stop();
+      closedAfter = !dialog.isVisible();
+      report = dialog.reportView->toPlainText();
+      QObject::disconnect(&dialog, &QDialog::rejected, nullptr, nullptr);
+    });
+    QVERIFY(shownWhileRunning);
+    QVERIFY(closedAfter);
+    QCOMPARE(rejected, 1);
+    QCOMPARE(report, QString());
+    QVERIFY(window->isVisible() && !window->Session().Drawing());
   }
 
   void verificationReportsAValidAndATamperedRecord() {

@@ -30,7 +30,7 @@ namespace {
 
 using windows_app::kPublicDrawCommand;
 using windows_app::kSaveAsCommand;
-using windows_app::PublicWindow;
+using windows_app::PublicDrawWindow;
 
 std::wstring FromUtf8(std::string_view text) {
   const std::u16string wide = windows_app::FromUtf8(text);
@@ -103,7 +103,7 @@ void WriteBytes(const std::wstring& path, std::string_view bytes) {
 }
 
 // The public draw's window opened from the system menu; none when it failed.
-PublicWindow* OpenFromSystemMenu(TForm1& f) {
+PublicDrawWindow* OpenFromSystemMenu(TForm1& f) {
   SendMessageW(f.Handle(), WM_SYSCOMMAND, kPublicDrawCommand, 0);
   Pump(f);
   return f.PublicDraw();
@@ -113,13 +113,13 @@ PublicWindow* OpenFromSystemMenu(TForm1& f) {
 struct Opened {
   Shown shown;
   TForm1& f;
-  PublicWindow& w;
+  PublicDrawWindow& w;
 
   explicit Opened(TForm1Seams seams = {}) : shown(seams), f(*shown.form), w(Open(f)) {}
 
  private:
-  static PublicWindow& Open(TForm1& form) {
-    PublicWindow* window = OpenFromSystemMenu(form);
+  static PublicDrawWindow& Open(TForm1& form) {
+    PublicDrawWindow* window = OpenFromSystemMenu(form);
     if (!window) throw std::runtime_error("the public draw's window did not open");
     return *window;
   }
@@ -141,7 +141,7 @@ struct Parameters {
 constexpr Parameters kExample{L"1", L"30", L"3", L"1，17-19、25", L"比特币区块 900000 的哈希"};
 constexpr wchar_t kExampleValue[] = L"00000000000000000001a2b3c4d5e6f";
 
-void Enter(PublicWindow& w, const Parameters& p) {
+void Enter(PublicDrawWindow& w, const Parameters& p) {
   SetWindowTextW(w.First, p.first);
   SetWindowTextW(w.Last, p.last);
   SetWindowTextW(w.Count, p.count);
@@ -150,7 +150,7 @@ void Enter(PublicWindow& w, const Parameters& p) {
 }
 
 // Announces the example and draws it with its public value.
-void DrawExample(TForm1& f, PublicWindow& w) {
+void DrawExample(TForm1& f, PublicDrawWindow& w) {
   Enter(w, kExample);
   Press(f, w.AnnounceButton);
   SetWindowTextW(w.Value, kExampleValue);
@@ -187,7 +187,7 @@ WINDOW_TEST("public draw opens from the system menu and the list, one window at 
 
   // The main window's fields that hold numbers fill the public draw's.
   Fill(f, L"7", L"x", L"３");
-  PublicWindow* w = OpenFromSystemMenu(f);
+  PublicDrawWindow* w = OpenFromSystemMenu(f);
   EXPECT(w != nullptr);
   if (!w) return;
   EXPECT_TEXT(Text(w->Handle()), L"公开抽奖");
@@ -239,7 +239,7 @@ WINDOW_TEST("public draw scaled for a denser screen as the main window is") {
   Pump(f);
   EXPECT(f.PublicDraw() != nullptr);
   if (!f.PublicDraw()) return;
-  const PublicWindow& w = *f.PublicDraw();
+  const PublicDrawWindow& w = *f.PublicDraw();
   EXPECT(FontOf(w.First).lfHeight == FontOf(f.Edit1).lfHeight);
   // As the main window: by the scaled font's text height over 13.
   const int height =
@@ -333,35 +333,38 @@ WINDOW_TEST("public draw refusals name the problem and focus its field") {
     Parameters parameters;
     const wchar_t* value;  // none: refused at the announcement
     const wchar_t* message;
-    HWND PublicWindow::*field;
+    HWND PublicDrawWindow::*field;
   } cases[] = {
-      {{L"", L"30", L"3", L"", L"s"}, nullptr, L"必须输入起始楼层！", &PublicWindow::First},
+      {{L"", L"30", L"3", L"", L"s"}, nullptr, L"必须输入起始楼层！", &PublicDrawWindow::First},
       {{L"1", L"3x", L"3", L"", L"s"},
        nullptr,
        L"终止楼层必须是 -2147483648 到 2147483647 之间的整数！",
-       &PublicWindow::Last},
+       &PublicDrawWindow::Last},
       {{L"31", L"30", L"3", L"", L"s"},
        nullptr,
        L"起始楼层不能大于终止楼层！",
-       &PublicWindow::First},
-      {{L"1", L"30", L"0", L"", L"s"}, nullptr, L"抽奖数量至少要有 1 个！", &PublicWindow::Count},
+       &PublicDrawWindow::First},
+      {{L"1", L"30", L"0", L"", L"s"},
+       nullptr,
+       L"抽奖数量至少要有 1 个！",
+       &PublicDrawWindow::Count},
       {{L"1", L"30", L"3", L"2，x", L"s"},
        nullptr,
        L"排除楼层中的“x”无法识别！",
-       &PublicWindow::Exclude},
+       &PublicDrawWindow::Exclude},
       {{L"1", L"30", L"3", L"25-40", L"s"},
        nullptr,
        L"排除楼层中的“25-40”不在起止楼层之间！",
-       &PublicWindow::Exclude},
+       &PublicDrawWindow::Exclude},
       {{L"1", L"30", L"3", L"", L" "},
        nullptr,
        L"必须写明公开随机值的来源！",
-       &PublicWindow::Source},
+       &PublicDrawWindow::Source},
       {{L"-1", L"1", L"4", L"", L"s"},
        nullptr,
        L"抽奖数量多于可抽的楼层数（3 个），不能抽奖！",
-       &PublicWindow::Count},
-      {{L"-1", L"1", L"3", L"", L"s"}, L"", L"必须输入公开随机值！", &PublicWindow::Value},
+       &PublicDrawWindow::Count},
+      {{L"-1", L"1", L"3", L"", L"s"}, L"", L"必须输入公开随机值！", &PublicDrawWindow::Value},
   };
   for (const auto& c : cases) {
     const int failures = FailureCount();
@@ -512,7 +515,7 @@ struct SeenRound {
   bool lineFits = false;
 };
 
-SeenRound PickRound(TForm1& f, PublicWindow& w, const SYSTEMTIME& closing,
+SeenRound PickRound(TForm1& f, PublicDrawWindow& w, const SYSTEMTIME& closing,
                     const std::function<void(HWND dialog)>& answer) {
   SeenRound seen;
   int tries = 0;
@@ -777,7 +780,7 @@ HWND Item(HWND dialog, int id) {
 // Drives the verification dialog over `w` from inside its own message loop,
 // a step at a time with the keys held as before each, then clicks 关闭. False
 // when the dialog went before every step was done, or a step never was.
-bool InVerifyDialog(TForm1& f, PublicWindow& w, const std::vector<Step>& steps) {
+bool InVerifyDialog(TForm1& f, PublicDrawWindow& w, const std::vector<Step>& steps) {
   BYTE keys[256];
   GetKeyboardState(keys);
   HWND dialog = nullptr;
@@ -866,7 +869,7 @@ struct SeenVerification {
 
 // The verification dialog over `w`, as its user goes through it: `fill`
 // puts a record in, then 验证 is clicked when `verify`, then 关闭.
-SeenVerification Verification(TForm1& f, PublicWindow& w, const std::function<void(HWND)>& fill,
+SeenVerification Verification(TForm1& f, PublicDrawWindow& w, const std::function<void(HWND)>& fill,
                               bool verify) {
   SeenVerification seen;
   std::vector<Step> steps{[&](HWND dialog) {

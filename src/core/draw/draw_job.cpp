@@ -107,4 +107,20 @@ bool JobControl::Finished() {
   return true;
 }
 
+bool CloseGate::Ask() {
+  if (!job_) return true;
+  job_->Cancel();
+  putOff_ = true;
+  return false;
+}
+
+void CloseGate::Quit() {
+  Cancel();
+  putOff_ = false;
+}
+
+void CloseGate::Cancel() {
+  if (job_) job_->Cancel();
+}
+
 }  // namespace floordraw

@@ -101,17 +101,40 @@ class Job final : public JobControl {
 // The main window's draw.
 using DrawJob = Job<Winners>;
 
-// Runs `job` through `run` with `current` pointing at it meanwhile, so a
-// cancel from elsewhere (closing the window) reaches it; `current` is reset on
-// every way out.
-template <class Run>
-void RunWatched(JobControl*& current, JobControl& job, Run&& run) {
-  struct Reset {
-    JobControl*& job;
-    ~Reset() { job = nullptr; }
-  } reset{current};
-  current = &job;
-  run(job);
-}
+// A window's close, or the program's quit, while the window may be running a
+// job. Asked to close while a job runs, the job is cancelled and the close is
+// put off until the job's runner has returned, then done once; asked while
+// idle, the window decides at once. Every job a window runs goes through
+// Watch, so a close from anywhere reaches it.
+class CloseGate {
+ public:
+  // Asked to close: true when idle, and the window decides now; otherwise
+  // the job is cancelled and the close put off.
+  bool Ask();
+  // The program ends: the running job is cancelled and nothing is put off,
+  // as the window goes with the program.
+  void Quit();
+  // Runs `run(job)` with this watching the job, on every way out too.
+  template <class Run>
+  void Watch(JobControl& job, Run&& run) {
+    struct Reset {
+      JobControl*& job;
+      ~Reset() { job = nullptr; }
+    } reset{job_};
+    job_ = &job;
+    putOff_ = false;
+    std::forward<Run>(run)(job);
+  }
+  // Once the job's runner has returned: true, once, when a close was put off.
+  bool TakePutOff() { return std::exchange(putOff_, false); }
+
+  bool Running() const { return job_ != nullptr; }
+  // Cancels the running job, if any, without closing.
+  void Cancel();
+
+ private:
+  JobControl* job_ = nullptr;
+  bool putOff_ = false;
+};
 
 }  // namespace floordraw

@@ -129,7 +129,7 @@ void PublicDrawSession::Run(PublicPlan plan) {
         return DrawPublic(plan, sha256, limits, &progress);
       },
       services_.draw.startThread);
-  RunWatched(job_, job, [this](JobControl& j) { view_.RunDrawJob(j); });
+  closing_.Watch(job, [this](JobControl& j) { view_.RunDrawJob(j); });
   auto floors = job.Finish();
   if (!floors) return;
   record_ = RecordText(plan, *floors, services_.sha256);
@@ -168,14 +168,29 @@ std::optional<std::u16string> PublicDrawSession::Verify(std::string record) {
         return VerifyRecord(record, sha256, limits, &progress);
       },
       services_.draw.startThread);
-  RunWatched(job_, job, [this](JobControl& j) { view_.RunDrawJob(j); });
+  closing_.Watch(job, [this](JobControl& j) { view_.RunDrawJob(j); });
   const auto outcome = job.Finish();
   if (!outcome) return std::nullopt;
   return VerificationReport(*outcome);
 }
 
-void PublicDrawSession::Cancel() {
-  if (job_) job_->Cancel();
+CloseStep PublicDrawSession::AskClose() {
+  if (!closing_.Ask()) return CloseStep::AfterJob;
+  return unsaved_ ? CloseStep::AskFirst : CloseStep::Now;
+}
+
+PublicViewState PublicDrawSession::ViewState() const {
+  const bool announced = Announced();
+  const bool drawn = Drawn();
+  return {.announcement = FromUtf8(announcementText_),
+          .floors = floors_,
+          .winnerCount = WinnerCount(),
+          .record = PreviewText(record_),
+          .copyPost = announced,
+          .draw = announced,
+          .replacement = drawn,
+          .copyRecord = drawn,
+          .saveRecord = drawn};
 }
 
 std::string PublicDrawSession::AnnouncementPost() const {

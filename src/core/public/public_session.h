@@ -51,6 +51,27 @@ inline constexpr std::size_t kPreviewLineChars = 2000;
 // costs a scan.
 std::u16string PreviewText(std::string_view text, std::size_t maxLineChars = kPreviewLineChars);
 
+// What the window shows, computed from what the session holds: the boxes'
+// texts, the winners' list, and which buttons take a click.
+struct PublicViewState {
+  std::u16string announcement;
+  std::span<const std::int32_t> floors;  // the winners, then the replacements
+  std::size_t winnerCount = 0;
+  std::u16string record;  // its preview
+  bool copyPost = false;
+  bool draw = false;
+  bool replacement = false;
+  bool copyRecord = false;
+  bool saveRecord = false;
+};
+
+// What a close asked of the window does.
+enum class CloseStep {
+  Now,       // nothing would be lost: the window goes
+  AskFirst,  // a record never saved: it goes once the user says yes
+  AfterJob,  // the running job is cancelled; the close waits for it
+};
+
 class PublicDrawSession {
  public:
   PublicDrawSession(PublicDrawView& view, PublicDrawServices services);
@@ -72,8 +93,13 @@ class PublicDrawSession {
   // the job's own, since a cancelled job may still be reading it.
   std::optional<std::u16string> Verify(std::string record);
 
-  bool Drawing() const { return job_ != nullptr; }
-  void Cancel();
+  bool Drawing() const { return closing_.Running(); }
+  void Cancel() { closing_.Cancel(); }
+  // Closing the window or its verification while a job runs.
+  CloseGate& Closing() { return closing_; }
+  // Asked to close: cancels a running job, whose runner then takes the close
+  // from Closing(); otherwise says whether to ask first.
+  CloseStep AskClose();
 
   bool Announced() const { return announcement_.has_value(); }
   // The six lines and the fingerprint, UTF-8; empty before the announcement.
@@ -89,6 +115,8 @@ class PublicDrawSession {
   const std::string& Record() const { return record_; }
   // The record with the given line end, as it is copied or saved.
   std::string RecordWithLineEnds(std::string_view lineEnd) const;
+
+  PublicViewState ViewState() const;
 
   // The record was written to a file: closing need not ask.
   void RecordSaved() { unsaved_ = false; }
@@ -108,7 +136,7 @@ class PublicDrawSession {
   Winners floors_;
   std::string record_;
   bool unsaved_ = false;
-  JobControl* job_ = nullptr;
+  CloseGate closing_;
 };
 
 }  // namespace floordraw

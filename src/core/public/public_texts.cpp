@@ -134,4 +134,8 @@ std::u16string VerificationReport(const RecordOutcome& outcome) {
   return report;
 }
 
+Question UnsavedCloseQuestion() {
+  return {texts::kUnsavedClose, texts::kQuestionCaption};
+}
+
 }  // namespace floordraw

@@ -10,6 +10,15 @@
 
 namespace floordraw {
 
+// A yes/no question, no the default.
+struct Question {
+  std::u16string_view text;
+  std::u16string_view caption;
+};
+
+// Asked before a record never saved is lost.
+Question UnsavedCloseQuestion();
+
 // The announcement as published: its text and its fingerprint. UTF-8.
 std::string FingerprintedAnnouncement(const Announcement& announcement, Sha256Function sha256);
 

@@ -69,7 +69,7 @@ void DrawSession::Draw(std::int32_t StartFloor, std::int32_t EndFloor, std::int3
   if (plan.count == 0) return;
 
   DrawJob job(static_cast<std::uint64_t>(plan.count), Work(plan), services_.startThread);
-  RunWatched(job_, job, [this](JobControl& j) { window_.RunDrawJob(j); });
+  closing_.Watch(job, [this](JobControl& j) { window_.RunDrawJob(j); });
   auto winners = job.Finish();
   if (!winners) return;
   try {
@@ -77,10 +77,6 @@ void DrawSession::Draw(std::int32_t StartFloor, std::int32_t EndFloor, std::int3
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
-}
-
-void DrawSession::Cancel() {
-  if (job_) job_->Cancel();
 }
 
 }  // namespace floordraw

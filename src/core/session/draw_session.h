@@ -36,9 +36,11 @@ class DrawSession {
   // the last is drawn. Nothing is shown on a refusal, a failure or a cancel.
   void Draw(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount);
 
-  bool Drawing() const { return job_ != nullptr; }
-  // Stops the running draw, if any: closing the window does.
-  void Cancel();
+  bool Drawing() const { return closing_.Running(); }
+  // Stops the running draw, if any.
+  void Cancel() { closing_.Cancel(); }
+  // Closing the window while it draws.
+  CloseGate& Closing() { return closing_; }
 
  private:
   DrawJob::Work Work(const DrawPlan& plan);
@@ -47,7 +49,7 @@ class DrawSession {
   DrawServices services_;
   ResultListCapacity capacity_{0, UINT64_MAX};
   std::variant<std::monostate, SplitMixSource, RandomSource*> random_;
-  JobControl* job_ = nullptr;
+  CloseGate closing_;
 };
 
 }  // namespace floordraw
