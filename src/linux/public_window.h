@@ -22,9 +22,9 @@
 
 #include "core/public/public_session.h"
 #include "core/public/record_input.h"
+#include "files.h"
 #include "platform/services.h"
 #include "result_list.h"
-#include "text_file.h"
 
 namespace floordraw::linux_app {
 
