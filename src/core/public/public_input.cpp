@@ -151,10 +151,9 @@ class ExclusionReader {
   Refusal Refuse(std::size_t start, std::u16string_view close) {
     std::size_t end = std::max(at_, start);
     while (end < text_.size() && !IsGap(text_[end])) ++end;
-    std::u16string message(texts::kExcludeItemOpen);
-    message += TrimBlanks(text_.substr(start, end - start));
-    message += close;
-    return {std::move(message), PublicField::Exclude};
+    return {
+        texts::Joined(texts::kExcludeItemOpen, TrimBlanks(text_.substr(start, end - start)), close),
+        PublicField::Exclude};
   }
 
   std::u16string_view text_;

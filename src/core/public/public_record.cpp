@@ -198,12 +198,10 @@ class Reader {
         Exclusions(value);
         break;
       case RecordKey::Source:
-        source_ = NormalizeBlanks(value);
-        if (source_.empty()) FailAt(RecordProblem::EmptySource, key);
+        source_ = Text(key, value, RecordProblem::EmptySource);
         break;
       case RecordKey::Value:
-        value_ = NormalizeBlanks(value);
-        if (value_.empty()) FailAt(RecordProblem::EmptyValue, key);
+        value_ = Text(key, value, RecordProblem::EmptyValue);
         break;
       case RecordKey::WinnerList:
         winners_ = List(key, value);
@@ -218,6 +216,13 @@ class Reader {
         fingerprint_ = value;
         break;
     }
+  }
+
+  // A text field with its blanks normalized; `ifEmpty` when nothing is left.
+  std::string Text(RecordKey key, std::string_view value, RecordProblem ifEmpty) const {
+    std::string text = NormalizeBlanks(value);
+    if (text.empty()) FailAt(ifEmpty, key);
+    return text;
   }
 
   std::int32_t Number(RecordKey key, std::string_view text) const {

@@ -6,26 +6,6 @@
 
 namespace floordraw::texts {
 
-namespace {
-
-void AppendPart(std::u16string& text, std::u16string_view part) {
-  text += part;
-}
-
-void AppendPart(std::u16string& text, std::uint64_t number) {
-  AppendInt(text, number);
-}
-
-// The parts one after another, numbers written out in decimal.
-template <class... Parts>
-std::u16string Joined(const Parts&... parts) {
-  std::u16string text;
-  (AppendPart(text, parts), ...);
-  return text;
-}
-
-}  // namespace
-
 std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted) {
   return Joined(kProgressOpen, drawn, kProgressMiddle, wanted, kProgressClose);
 }
