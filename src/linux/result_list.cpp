@@ -17,6 +17,10 @@
 
 namespace floordraw::linux_app {
 
+int ClampToInt(std::size_t n) {
+  return static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
+}
+
 ResultList::ResultList(QWidget* parent) : QAbstractScrollArea(parent) {
   InstallLineAccessibility();
   setFocusPolicy(Qt::StrongFocus);

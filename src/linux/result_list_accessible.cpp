@@ -11,12 +11,9 @@
 
 namespace floordraw::linux_app {
 
-int ClampToInt(std::size_t n) {
-  return static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
-}
-
 namespace {
 
+// One line for a screen reader, made only when asked for; it reads the list
 // each time, so it never shows a line the list no longer has.
 class LineAccessible final : public QAccessibleInterface {
  public:
