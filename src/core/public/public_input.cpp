@@ -180,16 +180,12 @@ std::u16string_view NumberFieldName(PublicField field) {
 std::variant<Refusal, std::int32_t> ParseNumberField(std::u16string_view text, PublicField field) {
   const std::u16string_view name = NumberFieldName(field);
   text = TrimBlanks(text);
-  std::u16string message;
   if (text.empty()) {
-    message.append(texts::kNumberMissingOpen).append(name).append(texts::kNumberMissingClose);
-    return Refusal{std::move(message), field};
+    return Refusal{texts::Joined(texts::kNumberMissingOpen, name, texts::kNumberMissingClose),
+                   field};
   }
   const std::optional<std::int32_t> value = ReadInt32(text, IntSpelling::Typed);
-  if (!value) {
-    message.append(name).append(texts::kNumberUnreadableClose);
-    return Refusal{std::move(message), field};
-  }
+  if (!value) return Refusal{texts::Joined(name, texts::kNumberUnreadableClose), field};
   return *value;
 }
 
