@@ -5,6 +5,7 @@
 // until the job stops, and a progress dialog once it has taken a moment.
 // Every handler runs inside RunHandler, so a failure ends in the standard
 // error box, never in Qt's event loop.
+// TForm1, Edit1, Button1Click and the rest: see core/session/window.h.
 #pragma once
 
 #include <QLabel>
@@ -17,10 +18,10 @@
 
 #include "core/session/draw_session.h"
 #include "core/session/window.h"
+#include "files.h"
 #include "platform/services.h"
 #include "public_window.h"
 #include "result_list.h"
-#include "text_file.h"
 
 namespace floordraw::linux_app {
 

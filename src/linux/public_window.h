@@ -18,10 +18,10 @@
 #include <utility>
 
 #include "core/public/public_session.h"
+#include "files.h"
 #include "platform/services.h"
 #include "result_list.h"
 #include "round_dialog.h"
-#include "text_file.h"
 #include "verify_dialog.h"
 
 namespace floordraw::linux_app {

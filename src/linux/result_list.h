@@ -11,13 +11,14 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/draw/draw.h"
-#include "text_file.h"
+#include "files.h"
 
 namespace floordraw::linux_app {
 
@@ -89,6 +90,12 @@ class ResultList final : public QAbstractScrollArea {
   // anchor to it, added to the rest with `keep`.
   void MoveTo(std::size_t line, bool extend, bool keep);
   void ScrollTo(std::size_t line);
+  // The line a moving key leads to (Space: the current one); none for
+  // other keys.
+  std::optional<std::size_t> KeyTarget(int key) const;
+  // Space: adds the current line to the selection, or with `toggle` flips it
+  // and keeps the selection for a later shift-extension.
+  void SelectCurrent(bool toggle);
   // The line at a height in the viewport, counting on past either end.
   std::int64_t LineAt(int y) const;
   void SelectionChanged();

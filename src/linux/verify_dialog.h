@@ -12,7 +12,7 @@
 #include <chrono>
 
 #include "core/public/record_verification.h"
-#include "text_file.h"
+#include "files.h"
 
 namespace floordraw::linux_app {
 

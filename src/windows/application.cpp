@@ -21,11 +21,11 @@ int StartupShowCommand() {
   }
 }
 
-int RunApplication(const std::function<std::unique_ptr<TForm1>()>& createForm, int showCommand,
+int RunApplication(const std::function<std::unique_ptr<TForm1>()>& makeMainWindow, int showCommand,
                    const SystemCalls& calls) {
   std::unique_ptr<TForm1> form;
   try {
-    form = createForm();
+    form = makeMainWindow();
     Form1 = form.get();
     ShowWindow(form->Handle(), showCommand);
     UpdateWindow(form->Handle());

@@ -18,7 +18,7 @@ int StartupShowCommand();
 
 // The exit code: 0 once the main window has been closed, 1 when building or
 // showing it failed, after a box that names the failure.
-int RunApplication(const std::function<std::unique_ptr<TForm1>()>& createForm, int showCommand,
+int RunApplication(const std::function<std::unique_ptr<TForm1>()>& makeMainWindow, int showCommand,
                    const SystemCalls& calls);
 
 }  // namespace floordraw::windows_app

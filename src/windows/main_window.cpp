@@ -40,16 +40,31 @@ TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
       services_(seams.services),
       session_(*this, seams.services, seams.random) {
   RegisterWindowClass(instance, DispatchToObject<TForm1>, kClassName);
+  CreateFonts(seams.dpi == 0 ? ScreenDpi() : seams.dpi);
+  CreateFrame(instance);
+  try {
+    CreateLabels();
+    CreateInputs();
+    CreateResults(seams.maxLines);
+    focus_ = Edit1;
+    AddPublicDrawToSystemMenu();
+  } catch (...) {
+    DestroyWindow(handle_);
+    throw;
+  }
+  FormCreate();
+}
 
-  const int dpi = seams.dpi == 0 ? ScreenDpi() : seams.dpi;
+void TForm1::CreateFonts(int dpi) {
   dpi_ = dpi;
   font_ = CreateTahoma(MulDiv(-11, dpi, 96), false);
   linkFont_ = CreateTahoma(MulDiv(-11, dpi, 96), true);
   if (!font_ || !linkFont_) ThrowWindowFailure();
   scale_ = ScaleFor(dpi, font_.get());
-  const Scale& scale = scale_;
+}
 
-  RECT frame{0, 0, scale(401), scale(292)};
+void TForm1::CreateFrame(HINSTANCE instance) {
+  RECT frame{0, 0, scale_(401), scale_(292)};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
@@ -58,66 +73,72 @@ TForm1::TForm1(HINSTANCE instance, const TForm1Seams& seams)
                   (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
                   instance, this);
   if (!handle_) ThrowWindowFailure();
+}
 
-  try {
-    HFONT font = font_.get();
-    Label1 = CreateLabel(handle_, ToWide(texts::kStartFloorLabel).c_str(), 12, 20, scale, font);
-    Label2 = CreateLabel(handle_, ToWide(texts::kEndFloorLabel).c_str(), 148, 20, scale, font);
-    Label3 = CreateLabel(handle_, ToWide(texts::kDrawCountLabel).c_str(), 284, 20, scale, font);
-    Label4 = CreateLabel(handle_, ToWide(texts::kResultsLabel).c_str(), 12, 104, scale, font);
-    Label5 = CreateLabel(handle_, ToWide(texts::kCreditLabel).c_str(), 12, 264, scale, font);
-    // SS_NOTIFY, or the label lets clicks through to the window.
-    Label6 = CreateLabel(handle_, kWebAddress, 276, 264, scale, linkFont_.get(), SS_NOTIFY);
-    SetWindowLongPtrW(Label6, GWLP_ID, kLabel6);
+void TForm1::CreateLabels() {
+  const Scale& scale = scale_;
+  HFONT font = font_.get();
+  Label1 = CreateLabel(handle_, ToWide(texts::kStartFloorLabel).c_str(), 12, 20, scale, font);
+  Label2 = CreateLabel(handle_, ToWide(texts::kEndFloorLabel).c_str(), 148, 20, scale, font);
+  Label3 = CreateLabel(handle_, ToWide(texts::kDrawCountLabel).c_str(), 284, 20, scale, font);
+  Label4 = CreateLabel(handle_, ToWide(texts::kResultsLabel).c_str(), 12, 104, scale, font);
+  Label5 = CreateLabel(handle_, ToWide(texts::kCreditLabel).c_str(), 12, 264, scale, font);
+  // SS_NOTIFY, or the label lets clicks through to the window.
+  Label6 = CreateLabel(handle_, kWebAddress, 276, 264, scale, linkFont_.get(), SS_NOTIFY);
+  SetWindowLongPtrW(Label6, GWLP_ID, kLabel6);
+}
 
-    // ES_NUMBER refuses typed non-digits only; a paste goes in whole.
-    const auto field = [&](int left, int id) {
-      return Unlimited(CreateControl(handle_,
-                                     {.className = L"EDIT",
-                                      .style = WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER,
-                                      .exStyle = WS_EX_CLIENTEDGE,
-                                      .left = left,
-                                      .top = 16,
-                                      .width = 45,
-                                      .height = 21,
-                                      .id = id},
-                                     scale, font));
-    };
-    Edit1 = field(72, kEdit1);
-    Edit2 = field(208, kEdit2);
-    Edit3 = field(344, kEdit3);
-    Button1 = CreateControl(handle_,
-                            {.className = L"BUTTON",
-                             .text = ToWide(texts::kStartButton).c_str(),
-                             .style = WS_TABSTOP | BS_PUSHBUTTON,
-                             .left = 104,
-                             .top = 56,
-                             .width = 189,
-                             .height = 37,
-                             .id = kButton1},
-                            scale, font);
-    results_.emplace(handle_,
-                     ControlArgs{.className = WC_LISTVIEWW,
-                                 .left = 12,
-                                 .top = 132,
-                                 .width = 377,
-                                 .height = 117,
-                                 .id = kMemo1},
-                     scale, font, calls_, true);
-    Memo1 = results_->Handle();
-    session_.SetResultCapacity(
-        {ResultList::kBytesPerLine, seams.maxLines != 0 ? seams.maxLines : results_->MaxLines()});
-    focus_ = Edit1;
-    // Alt+Space reaches the public draw too.
-    HMENU system = GetSystemMenu(handle_, FALSE);
-    if (!system || !AppendMenuW(system, MF_SEPARATOR, 0, nullptr) ||
-        !AppendMenuW(system, MF_STRING, kPublicDrawCommand, ToWide(texts::kPublicDrawMenu).c_str()))
-      ThrowWindowFailure();
-  } catch (...) {
-    DestroyWindow(handle_);
-    throw;
-  }
-  FormCreate();
+void TForm1::CreateInputs() {
+  const Scale& scale = scale_;
+  HFONT font = font_.get();
+  // ES_NUMBER refuses typed non-digits only; a paste goes in whole.
+  const auto field = [&](int left, int id) {
+    return Unlimited(CreateControl(handle_,
+                                   {.className = L"EDIT",
+                                    .style = WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER,
+                                    .exStyle = WS_EX_CLIENTEDGE,
+                                    .left = left,
+                                    .top = 16,
+                                    .width = 45,
+                                    .height = 21,
+                                    .id = id},
+                                   scale, font));
+  };
+  Edit1 = field(72, kEdit1);
+  Edit2 = field(208, kEdit2);
+  Edit3 = field(344, kEdit3);
+  Button1 = CreateControl(handle_,
+                          {.className = L"BUTTON",
+                           .text = ToWide(texts::kStartButton).c_str(),
+                           .style = WS_TABSTOP | BS_PUSHBUTTON,
+                           .left = 104,
+                           .top = 56,
+                           .width = 189,
+                           .height = 37,
+                           .id = kButton1},
+                          scale, font);
+}
+
+void TForm1::CreateResults(std::uint64_t maxLines) {
+  results_.emplace(handle_,
+                   ControlArgs{.className = WC_LISTVIEWW,
+                               .left = 12,
+                               .top = 132,
+                               .width = 377,
+                               .height = 117,
+                               .id = kMemo1},
+                   scale_, font_.get(), calls_, true);
+  Memo1 = results_->Handle();
+  session_.SetResultCapacity(
+      {ResultList::kBytesPerLine, maxLines != 0 ? maxLines : results_->MaxLines()});
+}
+
+void TForm1::AddPublicDrawToSystemMenu() {
+  // Alt+Space reaches the public draw too.
+  HMENU system = GetSystemMenu(handle_, FALSE);
+  if (!system || !AppendMenuW(system, MF_SEPARATOR, 0, nullptr) ||
+      !AppendMenuW(system, MF_STRING, kPublicDrawCommand, ToWide(texts::kPublicDrawMenu).c_str()))
+    ThrowWindowFailure();
 }
 
 TForm1::~TForm1() {
@@ -191,52 +212,26 @@ void TForm1::RunDrawJob(JobControl& job) {
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  std::optional<LRESULT> answer;
   switch (message) {
     case WM_COMMAND:
       OnCommand(wParam, lParam);
       return 0;
     case WM_NOTIFY:
-      if (results_) {
-        if (const auto answer = results_->Notify(*reinterpret_cast<NMHDR*>(lParam))) return *answer;
-      }
+      if (results_) answer = results_->Notify(*reinterpret_cast<NMHDR*>(lParam));
       break;
-    case WM_CTLCOLORSTATIC: {
-      const auto dc = reinterpret_cast<HDC>(wParam);
-      const auto control = reinterpret_cast<HWND>(lParam);
-      if (control == Label6) {
-        SetTextColor(dc, RGB(0, 0, 255));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-      }
-      break;
-    }
+    case WM_CTLCOLORSTATIC:
     case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(wParam) == Label6) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-      }
+      answer = LinkLook(message, wParam, lParam);
       break;
     case WM_ACTIVATE:
-      // The focus comes back to the control that had it, Edit1 at first.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(handle_, focus)) focus_ = focus;
-      } else if (HIWORD(wParam) == 0) {
-        SetFocus(focus_);
-      }
+      OnActivate(wParam);
       return 0;
     case WM_SETFOCUS:
       SetFocus(focus_);
       return 0;
     case WM_CLOSE:
-      // The draw stops first; the window closes once it has, a moment later.
-      if (!session_.Closing().Ask()) return 0;
-      // The public draw's window goes first, and may ask to stay.
-      if (public_) {
-        const CloseOutcome outcome = public_->Close();
-        closeAfterPublic_ = outcome == CloseOutcome::AfterDraw;
-        if (outcome != CloseOutcome::Closed) return 0;
-      }
+      if (!ReadyToClose()) return 0;
       break;
     case kPublicClosed:
       if (public_ && !public_->Handle()) public_.reset();
@@ -254,7 +249,43 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcW(handle_, message, wParam, lParam);
+  return answer ? *answer : DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+std::optional<LRESULT> TForm1::LinkLook(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lParam) == Label6) {
+    const auto dc = reinterpret_cast<HDC>(wParam);
+    SetTextColor(dc, RGB(0, 0, 255));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  }
+  if (message == WM_SETCURSOR && reinterpret_cast<HWND>(wParam) == Label6) {
+    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    return TRUE;
+  }
+  return std::nullopt;
+}
+
+void TForm1::OnActivate(WPARAM wParam) {
+  // The focus comes back to the control that had it, Edit1 at first.
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(handle_, focus)) focus_ = focus;
+  } else if (HIWORD(wParam) == 0) {
+    SetFocus(focus_);
+  }
+}
+
+bool TForm1::ReadyToClose() {
+  // The draw stops first; the window closes once it has, a moment later.
+  if (!session_.Closing().Ask()) return false;
+  // The public draw's window goes first, and may ask to stay.
+  if (public_) {
+    const CloseOutcome outcome = public_->Close();
+    closeAfterPublic_ = outcome == CloseOutcome::AfterDraw;
+    if (outcome != CloseOutcome::Closed) return false;
+  }
+  return true;
 }
 
 void TForm1::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -9,6 +9,7 @@
 // exception ever crosses into the system. The public draw's window is opened
 // from the result list's context menu and the system menu; the main window
 // keeps it and closes it when it closes itself.
+// TForm1, Edit1, Button1Click and the rest: see core/session/window.h.
 #pragma once
 
 #include <windows.h>
@@ -80,9 +81,22 @@ class TForm1 final : private DrawWindow {
   template <class T>
   friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
 
+  // The constructor's steps, in order.
+  void CreateFonts(int dpi);
+  void CreateFrame(HINSTANCE instance);
+  void CreateLabels();
+  void CreateInputs();  // the edits and Button1
+  void CreateResults(std::uint64_t maxLines);
+  void AddPublicDrawToSystemMenu();
+
   const SystemCalls& Calls() const { return calls_; }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
+  // Label6's blue text and hand cursor; none for other controls.
+  std::optional<LRESULT> LinkLook(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnActivate(WPARAM wParam);
+  // False while the draw or the public draw's window must go first.
+  bool ReadyToClose();
 
   std::u16string ReadField(Field field) override;
   void ClearResults() override;

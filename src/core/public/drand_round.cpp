@@ -30,10 +30,7 @@ std::int64_t QuicknetRoundTime(std::uint64_t round) {
 }
 
 std::u16string QuicknetSource(std::uint64_t round) {
-  std::u16string text(texts::kQuicknetSourceOpen);
-  AppendInt(text, round);
-  text += texts::kQuicknetSourceClose;
-  return text;
+  return texts::Joined(texts::kQuicknetSourceOpen, round, texts::kQuicknetSourceClose);
 }
 
 std::u16string BeijingTimeText(std::int64_t unixSeconds) {
@@ -71,12 +68,8 @@ std::u16string BeijingTimeText(std::int64_t unixSeconds) {
 
 std::u16string QuicknetRoundLine(std::int64_t closingUnixSeconds) {
   const std::uint64_t round = QuicknetRoundAfter(closingUnixSeconds);
-  std::u16string text(texts::kRoundLineOpen);
-  AppendInt(text, round);
-  text += texts::kRoundLineMiddle;
-  text += BeijingTimeText(QuicknetRoundTime(round));
-  text += texts::kRoundLineClose;
-  return text;
+  return texts::Joined(texts::kRoundLineOpen, round, texts::kRoundLineMiddle,
+                       BeijingTimeText(QuicknetRoundTime(round)), texts::kRoundLineClose);
 }
 
 }  // namespace floordraw

@@ -151,10 +151,9 @@ class ExclusionReader {
   Refusal Refuse(std::size_t start, std::u16string_view close) {
     std::size_t end = std::max(at_, start);
     while (end < text_.size() && !IsGap(text_[end])) ++end;
-    std::u16string message(texts::kExcludeItemOpen);
-    message += TrimBlanks(text_.substr(start, end - start));
-    message += close;
-    return {std::move(message), PublicField::Exclude};
+    return {
+        texts::Joined(texts::kExcludeItemOpen, TrimBlanks(text_.substr(start, end - start)), close),
+        PublicField::Exclude};
   }
 
   std::u16string_view text_;
@@ -181,16 +180,12 @@ std::u16string_view NumberFieldName(PublicField field) {
 std::variant<Refusal, std::int32_t> ParseNumberField(std::u16string_view text, PublicField field) {
   const std::u16string_view name = NumberFieldName(field);
   text = TrimBlanks(text);
-  std::u16string message;
   if (text.empty()) {
-    message.append(texts::kNumberMissingOpen).append(name).append(texts::kNumberMissingClose);
-    return Refusal{std::move(message), field};
+    return Refusal{texts::Joined(texts::kNumberMissingOpen, name, texts::kNumberMissingClose),
+                   field};
   }
   const std::optional<std::int32_t> value = ReadInt32(text, IntSpelling::Typed);
-  if (!value) {
-    message.append(name).append(texts::kNumberUnreadableClose);
-    return Refusal{std::move(message), field};
-  }
+  if (!value) return Refusal{texts::Joined(name, texts::kNumberUnreadableClose), field};
   return *value;
 }
 

@@ -39,8 +39,6 @@ constexpr std::array<std::string_view, 17> kCodes = {"too-large",
 constexpr std::uint64_t kCheckEvery = 4096;
 // Bytes checked as UTF-8 between two looks at a cancel.
 constexpr std::size_t kUtf8Chunk = std::size_t{1} << 20;
-// Characters of a record's text shown in a message.
-constexpr std::size_t kShownChars = 40;
 
 struct Cancelled {};
 
@@ -200,12 +198,10 @@ class Reader {
         Exclusions(value);
         break;
       case RecordKey::Source:
-        source_ = NormalizeBlanks(value);
-        if (source_.empty()) FailAt(RecordProblem::EmptySource, key);
+        source_ = Text(key, value, RecordProblem::EmptySource);
         break;
       case RecordKey::Value:
-        value_ = NormalizeBlanks(value);
-        if (value_.empty()) FailAt(RecordProblem::EmptyValue, key);
+        value_ = Text(key, value, RecordProblem::EmptyValue);
         break;
       case RecordKey::WinnerList:
         winners_ = List(key, value);
@@ -220,6 +216,13 @@ class Reader {
         fingerprint_ = value;
         break;
     }
+  }
+
+  // A text field with its blanks normalized; `ifEmpty` when nothing is left.
+  std::string Text(RecordKey key, std::string_view value, RecordProblem ifEmpty) const {
+    std::string text = NormalizeBlanks(value);
+    if (text.empty()) FailAt(ifEmpty, key);
+    return text;
   }
 
   std::int32_t Number(RecordKey key, std::string_view text) const {
@@ -402,66 +405,6 @@ std::optional<RecordOutcome> VerifyRecord(std::string_view record, Sha256Functio
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
-}
-
-std::size_t FirstDifference(std::span<const std::int32_t> a, std::span<const std::int32_t> b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  return static_cast<std::size_t>(
-      std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first -
-      a.begin());
-}
-
-std::string ShownList(std::span<const std::int32_t> floors, std::size_t firstDifference) {
-  if (floors.size() <= kShownListItems) return FloorListText(floors);
-  constexpr std::size_t kItems = 10;
-  const std::size_t from = std::min(floors.size(), firstDifference > 3 ? firstDifference - 3 : 0);
-  const std::size_t n = std::min(kItems, floors.size() - from);
-  std::string shown = from > 0 ? "…, " : "";
-  shown += FloorListText(floors.subspan(from, n));
-  if (from + n < floors.size()) shown += ", …";
-  return shown;
-}
-
-namespace {
-
-std::string Printed(std::span<const std::int32_t> floors, std::size_t firstDifference) {
-  if (floors.empty()) return "(none)";
-  std::string shown = ShownList(floors, firstDifference);
-  if (floors.size() > kShownListItems) {
-    shown += " (" + std::to_string(floors.size()) + " floors)";
-  }
-  return shown;
-}
-
-}  // namespace
-
-std::size_t FirstDifference(const RecordDifference& d) {
-  return d.recomputed ? FirstDifference(d.claimed, *d.recomputed) : 0;
-}
-
-std::string PrintedClaim(const RecordDifference& d) {
-  if (d.key == RecordKey::Fingerprint) return d.claimedText;
-  return Printed(d.claimed, FirstDifference(d));
-}
-
-std::string PrintedRecomputation(const RecordDifference& d) {
-  if (d.key == RecordKey::Fingerprint) return d.recomputedText;
-  if (!d.recomputed) {
-    return "(not drawn: the record lists " + std::to_string(d.claimed.size()) +
-           " winners, count is " + std::to_string(d.count) + ")";
-  }
-  return Printed(*d.recomputed, FirstDifference(d));
-}
-
-std::string ShownItem(std::string_view text) {
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    // A character starts at each byte that does not continue one.
-    if ((text[i] & 0xC0) != 0x80 && chars++ == kShownChars) {
-      return std::string(text.substr(0, i)) + "…";
-    }
-  }
-  return std::string(text);
 }
 
 }  // namespace floordraw

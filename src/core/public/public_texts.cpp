@@ -53,8 +53,7 @@ void AppendDifference(std::u16string& report, const RecordDifference& d) {
 
 std::u16string Reason(const RecordUnreadable& u) {
   const std::u16string name(FieldName(u.key));
-  const std::u16string key =
-      FromUtf8(KeyName(u.key)) + std::u16string(texts::kKeyNameMiddle) + name;
+  const std::u16string key = texts::Joined(FromUtf8(KeyName(u.key)), texts::kKeyNameMiddle, name);
   switch (u.problem) {
     case RecordProblem::TooLarge:
       return std::u16string(texts::kRecordTooLarge);
@@ -65,26 +64,23 @@ std::u16string Reason(const RecordUnreadable& u) {
     case RecordProblem::TwoHeaders:
       return std::u16string(texts::kRecordTwoHeaders);
     case RecordProblem::EndsEarly:
-      return std::u16string(texts::kEndsEarlyOpen) + key + std::u16string(texts::kEndsEarlyClose);
+      return texts::Joined(texts::kEndsEarlyOpen, key, texts::kEndsEarlyClose);
     case RecordProblem::ExpectedKey:
-      return std::u16string(texts::kExpectedKeyOpen) + key +
-             std::u16string(texts::kExpectedKeyClose);
+      return texts::Joined(texts::kExpectedKeyOpen, key, texts::kExpectedKeyClose);
     case RecordProblem::BadNumber: {
       const bool list = u.key == RecordKey::Exclude || u.key == RecordKey::WinnerList ||
                         u.key == RecordKey::ReplacementList;
-      std::u16string text = name;
-      text += list ? texts::kListItemOpen : texts::kNumberOpen;
-      text += FromUtf8(u.item);
-      text += u.key == RecordKey::Exclude ? texts::kExcludeItemClose : texts::kNumberClose;
-      return text;
+      return texts::Joined(
+          name, list ? texts::kListItemOpen : texts::kNumberOpen, FromUtf8(u.item),
+          u.key == RecordKey::Exclude ? texts::kExcludeItemClose : texts::kNumberClose);
     }
     case RecordProblem::EmptyItem:
-      return name + std::u16string(texts::kEmptyItemClose);
+      return texts::Joined(name, texts::kEmptyItemClose);
     case RecordProblem::CountBelowOne:
       return std::u16string(texts::kPublicCountRefusal);
     case RecordProblem::ExcludeNotCanonical:
-      return std::u16string(texts::kExcludeNotCanonicalOpen) + FromUtf8(ShownItem(u.canonical)) +
-             std::u16string(texts::kExcludeNotCanonicalClose);
+      return texts::Joined(texts::kExcludeNotCanonicalOpen, FromUtf8(ShownItem(u.canonical)),
+                           texts::kExcludeNotCanonicalClose);
     case RecordProblem::EmptySource:
       return std::u16string(texts::kRecordSourceEmpty);
     case RecordProblem::EmptyValue:
@@ -94,8 +90,7 @@ std::u16string Reason(const RecordUnreadable& u) {
     case RecordProblem::FirstAboveLast:
       return std::u16string(texts::kPublicRangeRefusal);
     case RecordProblem::ExcludeOutside:
-      return std::u16string(texts::kExcludeItemOpen) + FromUtf8(u.item) +
-             std::u16string(texts::kExcludeOutsideClose);
+      return texts::Joined(texts::kExcludeItemOpen, FromUtf8(u.item), texts::kExcludeOutsideClose);
     case RecordProblem::CountAboveEligible:
       return texts::EligibleCountRefusal(u.eligible);
     case RecordProblem::ReplacementsAboveEligible:

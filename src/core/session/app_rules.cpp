@@ -31,9 +31,9 @@ std::u16string ApplicationTitle(std::u16string_view executablePath, const LowerC
 
 std::u16string StartupFailureText(std::exception_ptr failure, std::u16string_view modulePath) {
   const FailureDescription described = DescribeFailure(failure);
-  return std::u16string(texts::kStartupFailureOpen) + described.kind +
-         std::u16string(texts::kStartupFailureMiddle) + std::u16string(FileName(modulePath)) +
-         std::u16string(texts::kStartupFailureClose) + ErrorBoxText(described.message);
+  return texts::Joined(texts::kStartupFailureOpen, described.kind, texts::kStartupFailureMiddle,
+                       FileName(modulePath), texts::kStartupFailureClose,
+                       ErrorBoxText(described.message));
 }
 
 std::vector<std::u16string> VerifyPageCandidates(std::u16string_view programDirectory,

@@ -1,5 +1,13 @@
 // The one interface between a main window and the core's request logic: what
 // a draw request needs of the window, whatever draws it on screen.
+//
+// The main window's names are the ones the program's window has always had:
+// the form TForm1 and its controls numbered by kind, Label1..Label6, Edit1
+// (the start floor), Edit2 (the end floor), Edit3 (the count), Button1 (开始抽奖！)
+// and Memo1 (the result list), with handlers named after the control and
+// event, Button1Click and Label6Click (the link to the maker's page). Both
+// windows keep them, so that a window, its tests and its documentation name
+// the same things.
 #pragma once
 
 #include <cstdint>

@@ -54,10 +54,7 @@ std::optional<std::int32_t> Parse(std::u16string_view s) {
 
 std::int32_t StrToInt(std::u16string_view text) {
   if (const auto value = Parse(text)) return *value;
-  std::u16string message(texts::kInvalidIntegerOpen);
-  message += text;
-  message += texts::kInvalidIntegerClose;
-  throw EConvertError(std::move(message));
+  throw EConvertError(texts::Joined(texts::kInvalidIntegerOpen, text, texts::kInvalidIntegerClose));
 }
 
 }  // namespace floordraw

@@ -7,33 +7,15 @@
 namespace floordraw::texts {
 
 std::u16string ProgressText(std::uint64_t drawn, std::uint64_t wanted) {
-  std::u16string text(kProgressOpen);
-  AppendInt(text, drawn);
-  text += kProgressMiddle;
-  AppendInt(text, wanted);
-  text += kProgressClose;
-  return text;
+  return Joined(kProgressOpen, drawn, kProgressMiddle, wanted, kProgressClose);
 }
-
-namespace {
-
-std::u16string FileFailure(std::u16string_view open, std::u16string_view file,
-                           std::u16string_view reason) {
-  std::u16string text(open);
-  text += file;
-  text += kFileFailedMiddle;
-  text += reason;
-  return text;
-}
-
-}  // namespace
 
 std::u16string SaveFailedText(std::u16string_view file, std::u16string_view reason) {
-  return FileFailure(kSaveFailedOpen, file, reason);
+  return Joined(kSaveFailedOpen, file, kFileFailedMiddle, reason);
 }
 
 std::u16string OpenFailedText(std::u16string_view file, std::u16string_view reason) {
-  return FileFailure(kOpenFailedOpen, file, reason);
+  return Joined(kOpenFailedOpen, file, kFileFailedMiddle, reason);
 }
 
 std::u16string SizeText(std::uint64_t bytes) {
@@ -60,49 +42,27 @@ std::u16string SizeText(std::uint64_t bytes) {
 }
 
 std::u16string VerifyingFileText(std::u16string_view name, std::uint64_t bytes) {
-  std::u16string text(kVerifyingFileOpen);
-  text += name;
-  text += kVerifyingFileMiddle;
-  text += SizeText(bytes);
-  text += kVerifyingClose;
-  return text;
+  return Joined(kVerifyingFileOpen, name, kVerifyingFileMiddle, SizeText(bytes), kVerifyingClose);
 }
 
 std::u16string VerifyingPasteText(std::uint64_t bytes) {
-  std::u16string text(kVerifyingPasteOpen);
-  text += SizeText(bytes);
-  text += kVerifyingClose;
-  return text;
+  return Joined(kVerifyingPasteOpen, SizeText(bytes), kVerifyingClose);
 }
 
 std::u16string EligibleCountRefusal(std::uint64_t eligible) {
-  std::u16string text(kEligibleCountOpen);
-  AppendInt(text, eligible);
-  text += kEligibleClose;
-  return text;
+  return Joined(kEligibleCountOpen, eligible, kEligibleClose);
 }
 
 std::u16string EligibleReplacementsRefusal(std::uint64_t eligible) {
-  std::u16string text(kEligibleReplacementsOpen);
-  AppendInt(text, eligible);
-  text += kEligibleClose;
-  return text;
+  return Joined(kEligibleReplacementsOpen, eligible, kEligibleClose);
 }
 
 std::u16string ListLengthText(std::uint64_t floors) {
-  std::u16string text(kListLengthOpen);
-  AppendInt(text, floors);
-  text += kListLengthClose;
-  return text;
+  return Joined(kListLengthOpen, floors, kListLengthClose);
 }
 
 std::u16string NotDrawnText(std::uint64_t listed, std::uint64_t count) {
-  std::u16string text(kNotDrawnOpen);
-  AppendInt(text, listed);
-  text += kNotDrawnMiddle;
-  AppendInt(text, count);
-  text += kNotDrawnClose;
-  return text;
+  return Joined(kNotDrawnOpen, listed, kNotDrawnMiddle, count, kNotDrawnClose);
 }
 
 std::u16string VerifyPageMissingText(const std::vector<std::u16string>& lookedIn) {
@@ -115,10 +75,7 @@ std::u16string VerifyPageMissingText(const std::vector<std::u16string>& lookedIn
 }
 
 std::u16string LineText(std::uint64_t line) {
-  std::u16string text(kLineOpen);
-  AppendInt(text, line);
-  text += kLineClose;
-  return text;
+  return Joined(kLineOpen, line, kLineClose);
 }
 
 }  // namespace floordraw::texts

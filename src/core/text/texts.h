@@ -9,7 +9,26 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/digits.h"
+
 namespace floordraw::texts {
+
+inline void AppendPart(std::u16string& text, std::u16string_view part) {
+  text += part;
+}
+
+inline void AppendPart(std::u16string& text, std::uint64_t number) {
+  AppendInt(text, number);
+}
+
+// A text with values in it, put together from its parts, numbers written in
+// decimal: Joined(kLineOpen, 12, kLineClose) is "第 12 行：".
+template <class... Parts>
+std::u16string Joined(const Parts&... parts) {
+  std::u16string text;
+  (AppendPart(text, parts), ...);
+  return text;
+}
 
 // The program's version, as the command line reports it.
 inline constexpr std::string_view kVersion = FLOORDRAW_VERSION;

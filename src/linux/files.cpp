@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "files.h"
 
 #include <QDir>
 #include <QFile>
