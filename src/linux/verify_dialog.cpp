@@ -64,7 +64,7 @@ std::u16string TypedText(const QPlainTextEdit& box) {
 VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
                            OpenFileNameFunction openFileName)
     : QDialog(parent), openFileName_(std::move(openFileName)), verification_(session) {
-  setWindowTitle(ToQString(texts::kStepVerify));
+  setWindowTitle(ToQString(texts::kVerifyCaption));
   auto* column = new QVBoxLayout(this);
   auto* const hint = new QLabel(ToQString(texts::kVerifyHint));
   hint->setWordWrap(true);

@@ -40,7 +40,7 @@ VerifyDialog::VerifyDialog(HWND owner, const Scale& scale, HFONT font, const Sys
       calls_(calls),
       progressDelay_(progressDelay),
       verification_(session) {
-  MakeDialog({owner, DispatchToObject<VerifyDialog>, kVerifyClass, texts::kVerifyButton, 460, 404},
+  MakeDialog({owner, DispatchToObject<VerifyDialog>, kVerifyClass, texts::kVerifyCaption, 460, 404},
              scale_, this, [&](HWND dialog) { Build(Builder(dialog, scale_, font_)); });
   // Last: nothing may fail once the box points back at this object.
   SetWindowSubclass(record_, RecordProc, 1, reinterpret_cast<DWORD_PTR>(this));

@@ -132,6 +132,8 @@ inline constexpr std::u16string_view kCopyRecordButton = u"复制记录";
 inline constexpr std::u16string_view kSaveRecordButton = u"保存记录…";
 inline constexpr std::u16string_view kRecordLabel = u"抽奖记录：";
 inline constexpr std::u16string_view kVerifyButton = u"验证记录…";
+// The verification dialog's caption: the button's text without its ellipsis.
+inline constexpr std::u16string_view kVerifyCaption = u"验证记录";
 // Opens the verification page shipped with the program in the browser.
 inline constexpr std::u16string_view kOpenPageButton = u"在浏览器中核对…";
 inline constexpr std::u16string_view kVerifyPageFile = u"floordraw-verify.html";
