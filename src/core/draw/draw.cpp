@@ -34,8 +34,15 @@ std::optional<Winners> DrawWith(const DrawPlan& plan, std::size_t slots, Fill fi
 }
 
 template <class Source>
+std::optional<Winners> Reject(const DrawPlan& plan, Source& random, DrawProgress* progress) {
+  return DrawWith(plan, static_cast<std::size_t>(Count(plan)), [&](std::int32_t* out) {
+    return detail::DrawRejecting(random, plan, out, progress);
+  });
+}
+
+template <class Source>
 std::optional<Winners> Draw(const DrawPlan& plan, Source& random, DrawProgress* progress) {
-  if (!UseShuffle(plan)) return DrawByRejection(plan, random, progress);
+  if (!UseShuffle(plan)) return Reject(plan, random, progress);
   // A range shuffled in one piece is shuffled within the winners' own
   // storage, at most three times their size and four megabytes, which the
   // winners keep.
@@ -46,11 +53,12 @@ std::optional<Winners> Draw(const DrawPlan& plan, Source& random, DrawProgress* 
   });
 }
 
-template <class Source>
-std::optional<Winners> Reject(const DrawPlan& plan, Source& random, DrawProgress* progress) {
-  return DrawWith(plan, static_cast<std::size_t>(Count(plan)), [&](std::int32_t* out) {
-    return detail::DrawRejecting(random, plan, out, progress);
-  });
+// Runs `step` over the generator itself, so that its steps are inlined into
+// the draw, or over the interface for any other source.
+template <class Step>
+std::optional<Winners> WithSource(RandomSource& random, Step step) {
+  if (auto* generator = dynamic_cast<SplitMixSource*>(&random)) return step(*generator);
+  return step(random);
 }
 
 }  // namespace
@@ -68,24 +76,14 @@ std::uint64_t DrawByRejectionBytes(const DrawPlan& plan) {
   return detail::RejectingBytes(plan);
 }
 
-std::optional<Winners> DrawWinners(const DrawPlan& plan, SplitMixSource& random,
-                                   DrawProgress* progress) {
-  return Draw(plan, random, progress);
-}
-
 std::optional<Winners> DrawWinners(const DrawPlan& plan, RandomSource& random,
                                    DrawProgress* progress) {
-  return Draw(plan, random, progress);
-}
-
-std::optional<Winners> DrawByRejection(const DrawPlan& plan, SplitMixSource& random,
-                                       DrawProgress* progress) {
-  return Reject(plan, random, progress);
+  return WithSource(random, [&](auto& source) { return Draw(plan, source, progress); });
 }
 
 std::optional<Winners> DrawByRejection(const DrawPlan& plan, RandomSource& random,
                                        DrawProgress* progress) {
-  return Reject(plan, random, progress);
+  return WithSource(random, [&](auto& source) { return Reject(plan, source, progress); });
 }
 
 }  // namespace floordraw

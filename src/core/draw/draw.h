@@ -42,19 +42,15 @@ std::uint64_t DrawByRejectionBytes(const DrawPlan& plan);
 
 // The winners in draw order, by the method that suits the plan's shape.
 // Throws ERangeError for a negative count and EOutOfMemory when the
-// allocator says no. Empty when cancelled. The generator's overload inlines
-// its steps into the draw; any other source is asked through the interface,
-// with the same requests in the same order.
-std::optional<Winners> DrawWinners(const DrawPlan& plan, SplitMixSource& random,
-                                   DrawProgress* progress = nullptr);
+// allocator says no. Empty when cancelled. The generator's steps are inlined
+// into the draw; any other source is asked through the interface, with the
+// same requests in the same order.
 std::optional<Winners> DrawWinners(const DrawPlan& plan, RandomSource& random,
                                    DrawProgress* progress = nullptr);
 
 // By rejection whatever the shape: exactly the winners a linear scan of those
 // drawn so far would give from the same random numbers, one request per
 // candidate. A published draw procedure relies on it.
-std::optional<Winners> DrawByRejection(const DrawPlan& plan, SplitMixSource& random,
-                                       DrawProgress* progress = nullptr);
 std::optional<Winners> DrawByRejection(const DrawPlan& plan, RandomSource& random,
                                        DrawProgress* progress = nullptr);
 

@@ -2,7 +2,6 @@
 
 #include <new>
 #include <stdexcept>
-#include <type_traits>
 #include <utility>
 
 #include "core/text/convert.h"
@@ -37,24 +36,11 @@ void DrawSession::Request() {
 }
 
 DrawJob::Work DrawSession::Work(const DrawPlan& plan) {
-  // The generator's type picks the draw that inlines it; a source put in its
-  // place is asked through the interface.
-  return std::visit(
-      [&plan](auto& source) -> DrawJob::Work {
-        using Source = std::decay_t<decltype(source)>;
-        if constexpr (std::is_same_v<Source, std::monostate>) {
-          throw std::logic_error("draw before the random source was seeded");
-        } else if constexpr (std::is_same_v<Source, SplitMixSource>) {
-          return [&source, plan](DrawProgress& progress) {
-            return DrawWinners(plan, source, &progress);
-          };
-        } else {
-          return [&source = *source, plan](DrawProgress& progress) {
-            return DrawWinners(plan, source, &progress);
-          };
-        }
-      },
-      random_);
+  RandomSource* source = nullptr;
+  if (auto* generator = std::get_if<SplitMixSource>(&random_)) source = generator;
+  if (auto* given = std::get_if<RandomSource*>(&random_)) source = *given;
+  if (!source) throw std::logic_error("draw before the random source was seeded");
+  return [source, plan](DrawProgress& progress) { return DrawWinners(plan, *source, &progress); };
 }
 
 void DrawSession::Draw(std::int32_t StartFloor, std::int32_t EndFloor, std::int32_t DrawCount) {
