@@ -98,12 +98,6 @@ class TForm1 final : private DrawWindow {
   // False while the draw or the public draw's window must go first.
   bool ReadyToClose();
 
-  std::u16string ReadField(Field field) override;
-  void ClearResults() override;
-  void ShowMessage(const Message& message) override;
-  void ShowWinners(Winners winners) override;
-  void RunDrawJob(JobControl& job) override;
-
   SystemCalls calls_;
   std::chrono::milliseconds progressDelay_;
   DrawServices services_;
@@ -117,6 +111,13 @@ class TForm1 final : private DrawWindow {
   std::optional<ResultList> results_;  // Memo1
   bool closeAfterPublic_ = false;      // once the public draw's window has gone
   std::unique_ptr<PublicDrawWindow> public_;
+
+  // What the session asks of the window.
+  std::u16string ReadField(Field field) override;
+  void ClearResults() override;
+  void ShowMessage(const Message& message) override;
+  void ShowWinners(Winners winners) override;
+  void RunDrawJob(JobControl& job) override;
 };
 
 // The application's main window, set by the entry; closing it ends the
