@@ -10,8 +10,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QUrl>
+#include <QWindow>
 
 #include "controls.h"
 #include "core/public/public_texts.h"
@@ -122,9 +124,16 @@ void PublicDrawWindow::Place(const QWidget* content, const QWidget* opener) {
   create();
   const QRect workArea = WorkArea(opener);
   setGeometry(PlaceInWorkArea(this, opener, content->sizeHint(), workArea));
-  // Small enough to share the screen in quarters; below the content's own
-  // minimum, the content scrolls.
-  setMinimumSize(content->minimumSizeHint().boundedTo(workArea.size() / 2));
+  // Small enough to share the screen in quarters, the one it is on now;
+  // below the content's own minimum, the content scrolls.
+  const auto shareable = [this, content](const QRect& area) {
+    setMinimumSize(
+        content->minimumSizeHint().boundedTo(QSize(area.width() / 2, area.height() / 2)));
+  };
+  shareable(workArea);
+  connect(windowHandle(), &QWindow::screenChanged, this, [shareable](const QScreen* screen) {
+    if (screen) shareable(screen->availableGeometry());
+  });
 }
 
 void PublicDrawWindow::Connect() {

@@ -227,6 +227,28 @@ class PublicFitTest : public QObject {
     }
   }
 
+  // Taken to the other monitor, it can still be made small enough to share
+  // that one's work area.
+  void sharesTheWorkAreaOfTheMonitorItIsTakenTo_data() { screens_data(); }
+  void sharesTheWorkAreaOfTheMonitorItIsTakenTo() {
+    QFETCH(QString, screen);
+    PublicDrawWindow* window = OpenFromMainWindowOn(ScreenNamed(screen));
+    QVERIFY(window);
+    QScreen* const other =
+        ScreenNamed(screen == QStringLiteral("1366x768") ? QStringLiteral("1920x1080")
+                                                         : QStringLiteral("1366x768"));
+    const QRect area = other->availableGeometry();
+    window->move(area.topLeft());
+    Settle();
+    QCOMPARE(window->screen(), other);
+    const QSize least = window->minimumSize();
+    QVERIFY2(least.width() <= area.width() / 2 && least.height() <= area.height() / 2,
+             qPrintable(QStringLiteral("at least %1x%2 in %3")
+                            .arg(least.width())
+                            .arg(least.height())
+                            .arg(Describe(area))));
+  }
+
   // The verification and the round picker open over the window, all of
   // them on the work area.
   void dialogsFitTheWorkArea_data() { screens_data(); }
