@@ -168,6 +168,14 @@ QRect PlaceInWorkArea(const QWidget* window, const QWidget* opener, QSize wants,
   if (workArea.isEmpty()) return {window->geometry().topLeft(), wants};
   QMargins frame = FrameMargins(*window);
   if (frame.isNull() && opener) frame = FrameMargins(*opener->window());
+  // X11 tells a frame only once the window is on screen: a caption and
+  // borders as the style draws them keep the caption on the work area.
+  if (frame.isNull()) {
+    const QStyle* style = window->style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    frame = {border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), border,
+             border};
+  }
   const int frameWidth = frame.left() + frame.right();
   const int frameHeight = frame.top() + frame.bottom();
   const ScreenRect placed =
