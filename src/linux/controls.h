@@ -62,7 +62,8 @@ QScrollArea* ScrollingContent(QWidget* window, QWidget* content);
 QRect WorkArea(const QWidget* opener);
 // Where `window` opens in `workArea`: at the size it `wants`, cut so that
 // its frame fits, and centred there. The rectangle inside the frame; the
-// frame is taken from the window once it has one, else from the opener's.
+// frame is the window's own where the window system tells it beforehand,
+// else the opener's, else a caption and borders as the style draws them.
 QRect PlaceInWorkArea(const QWidget* window, const QWidget* opener, QSize wants,
                       const QRect& workArea);
 

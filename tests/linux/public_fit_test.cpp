@@ -40,6 +40,11 @@ QString Describe(const QRect& rect) {
       .arg(rect.height());
 }
 
+// Empty when the frame lies within the work area; else both.
+QString Outside(const QRect& frame, const QRect& area) {
+  return area.contains(frame) ? QString() : Describe(frame) + " outside " + Describe(area);
+}
+
 // Lets the window system's resizes and the layouts they start arrive.
 void Settle() {
   QCoreApplication::processEvents();
@@ -91,6 +96,13 @@ class PublicFitTest : public QObject {
  private:
   std::unique_ptr<TForm1> form;
 
+  // A row for each monitor.
+  static void Screens() {
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("1366x768") << QStringLiteral("1366x768");
+    QTest::newRow("1920x1080") << QStringLiteral("1920x1080");
+  }
+
   static PublicDrawSeams Seams() {
     PublicDrawSeams seams;
     seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
@@ -137,15 +149,9 @@ class PublicFitTest : public QObject {
     form.reset();
   }
 
-  void screens_data() {
-    QTest::addColumn<QString>("screen");
-    QTest::newRow("1366x768") << QStringLiteral("1366x768");
-    QTest::newRow("1920x1080") << QStringLiteral("1920x1080");
-  }
-
   // Centred on the work area, all of it there; scrolling only once the
   // work area is too small for the content, and then filling it.
-  void opensWholeOnTheOpenersWorkArea_data() { screens_data(); }
+  void opensWholeOnTheOpenersWorkArea_data() { Screens(); }
   void opensWholeOnTheOpenersWorkArea() {
     QFETCH(QString, screen);
     QScreen* const on = ScreenNamed(screen);
@@ -154,10 +160,10 @@ class PublicFitTest : public QObject {
     QCOMPARE(window->screen(), on);
     const QRect area = on->availableGeometry();
     const QRect frame = window->frameGeometry();
-    QVERIFY2(area.contains(frame), qPrintable(Describe(frame) + " in " + Describe(area)));
+    QVERIFY2(Outside(frame, area).isEmpty(), qPrintable(Outside(frame, area)));
     const QPoint offCentre = frame.center() - area.center();
     QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
-             qPrintable(Describe(frame) + " in " + Describe(area)));
+             qPrintable(Describe(frame) + " off the centre of " + Describe(area)));
     auto* scroll = window->findChild<QScrollArea*>();
     QVERIFY(scroll);
     if (scroll->verticalScrollBar()->isVisible()) QCOMPARE(frame.height(), area.height());
@@ -183,13 +189,13 @@ class PublicFitTest : public QObject {
     QScreen* const primary = QGuiApplication::primaryScreen();
     QCOMPARE(window.screen(), primary);
     const QRect area = primary->availableGeometry();
-    QVERIFY2(area.contains(window.frameGeometry()),
-             qPrintable(Describe(window.frameGeometry()) + " in " + Describe(area)));
+    const QString outside = Outside(window.frameGeometry(), area);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
   }
 
   // Smaller than it opens, the content scrolls rather than hide a line of
   // the texts; larger, the boxes and the list take the room.
-  void resizesEitherWayWithTheBoxesTakingTheRoom_data() { screens_data(); }
+  void resizesEitherWayWithTheBoxesTakingTheRoom_data() { Screens(); }
   void resizesEitherWayWithTheBoxesTakingTheRoom() {
     QFETCH(QString, screen);
     PublicDrawWindow* window = OpenFromMainWindowOn(ScreenNamed(screen));
@@ -229,7 +235,7 @@ class PublicFitTest : public QObject {
 
   // Taken to the other monitor, it can still be made small enough to share
   // that one's work area.
-  void sharesTheWorkAreaOfTheMonitorItIsTakenTo_data() { screens_data(); }
+  void sharesTheWorkAreaOfTheMonitorItIsTakenTo_data() { Screens(); }
   void sharesTheWorkAreaOfTheMonitorItIsTakenTo() {
     QFETCH(QString, screen);
     PublicDrawWindow* window = OpenFromMainWindowOn(ScreenNamed(screen));
@@ -251,7 +257,7 @@ class PublicFitTest : public QObject {
 
   // The verification and the round picker open over the window, all of
   // them on the work area.
-  void dialogsFitTheWorkArea_data() { screens_data(); }
+  void dialogsFitTheWorkArea_data() { Screens(); }
   void dialogsFitTheWorkArea() {
     QFETCH(QString, screen);
     QScreen* const on = ScreenNamed(screen);
@@ -274,10 +280,9 @@ class PublicFitTest : public QObject {
     QCOMPARE(caption, QStringLiteral("验证记录"));
     const QRect area = on->availableGeometry();
     QCOMPARE(verifyScreen, on);
-    QVERIFY2(area.contains(verifyFrame),
-             qPrintable(Describe(verifyFrame) + " in " + Describe(area)));
+    QVERIFY2(Outside(verifyFrame, area).isEmpty(), qPrintable(Outside(verifyFrame, area)));
     QCOMPARE(roundScreen, on);
-    QVERIFY2(area.contains(roundFrame), qPrintable(Describe(roundFrame) + " in " + Describe(area)));
+    QVERIFY2(Outside(roundFrame, area).isEmpty(), qPrintable(Outside(roundFrame, area)));
   }
 };
 
