@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -101,9 +102,19 @@ void TextBox::AskRoomFor(const QString& sample, Shrink shrink) {
 }
 
 QSize TextBox::Room() const {
+  // A sample's hashes and floors stand for any: each hexadecimal digit is
+  // measured as the widest of them.
+  const QString hex = QStringLiteral("0123456789abcdef");
+  const QFontMetricsF metrics(font());
+  const QChar* widestDigit = std::max_element(hex.begin(), hex.end(), [&](QChar a, QChar b) {
+    return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
+  });
   qreal widest = 0;
   int high = 0;
-  for (const QString& line : sample_.split(u'\n')) {
+  for (QString line : sample_.split(u'\n')) {
+    for (QChar& c : line) {
+      if (hex.contains(c)) c = *widestDigit;
+    }
     // Laid out as the box does: a line with Chinese in it may take a taller
     // font than the box's own.
     QTextLayout layout(line, font());

@@ -179,6 +179,12 @@ class PublicFitTest : public QObject {
     QVERIFY2(announcementHidden.isEmpty(), qPrintable(announcementHidden));
     const QString recordHidden = HiddenLines(window->recordView);
     QVERIFY2(recordHidden.isEmpty(), qPrintable(recordHidden));
+    // Given its width, whatever the hashes, no line is cut short either.
+    if (frame.width() < area.width()) {
+      for (const QPlainTextEdit* box : {window->announcementView, window->recordView}) {
+        QVERIFY2(box->horizontalScrollBar()->maximum() == 0, qPrintable(box->accessibleName()));
+      }
+    }
   }
 
   // `floordraw public` has no main window to open by.
