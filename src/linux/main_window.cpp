@@ -168,10 +168,11 @@ void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int
 void TForm1::OpenPublicDraw() {
   RunHandler([this] {
     if (!publicDraw_) {
-      publicDraw_ =
-          new PublicDrawWindow(publicSeams_, {NumberFromMainWindow(ToU16(Edit1->text())),
-                                              NumberFromMainWindow(ToU16(Edit2->text())),
-                                              NumberFromMainWindow(ToU16(Edit3->text()))});
+      publicDraw_ = new PublicDrawWindow(
+          publicSeams_,
+          {NumberFromMainWindow(ToU16(Edit1->text())), NumberFromMainWindow(ToU16(Edit2->text())),
+           NumberFromMainWindow(ToU16(Edit3->text()))},
+          this);
       // Closed is gone: a record the host chose to drop is not shown again.
       publicDraw_->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -10,8 +10,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QUrl>
+#include <QWindow>
 
 #include "controls.h"
 #include "core/public/public_texts.h"
@@ -24,19 +26,22 @@
 
 namespace floordraw::linux_app {
 
-PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDrawPrefill& prefill)
+PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDrawPrefill& prefill,
+                                   const QWidget* opener)
     : QWidget(nullptr, Qt::Window),
       seams_(seams),
       session_(*this, {seams.services, platform::Sha256}) {
   setWindowTitle(ToQString(texts::kPublicDrawCaption));
-  auto* column = new QVBoxLayout(this);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
   auto* steps = new QHBoxLayout;
   column->addLayout(steps, 1);
   BuildAnnounceStep(steps);
   BuildDrawStep(steps);
   BuildVerifyStep(column);
+  ScrollingContent(this, content);
   session_.SetResultCapacity({ResultList::kBytesPerLine, winnersList->MaxLines()});
-  resize(1200, 640);
+  Place(content, opener);
 
   const QList<QWidget*> order = {
       firstEdit,   lastEdit,          countEdit,        excludeEdit,      sourceEdit,
@@ -71,7 +76,10 @@ void PublicDrawWindow::BuildAnnounceStep(QBoxLayout* steps) {
       ButtonRow(announceColumn, {texts::kAnnounceButton, texts::kCopyPostButton});
   announceButton = announceButtons[0];
   copyPostButton = announceButtons[1];
-  announcementView = ReadOnlyText(announceColumn, texts::kAnnouncementLabel);
+  TextBox* announcement = ReadOnlyText(announceColumn, texts::kAnnouncementLabel);
+  // The host checks every line before posting it, the fingerprint's too.
+  announcement->AskRoomFor(SampleAnnouncement(), TextBox::Shrink::KeepingLines);
+  announcementView = announcement;
   steps->addWidget(announce, 1);
 }
 
@@ -94,8 +102,10 @@ void PublicDrawWindow::BuildDrawStep(QBoxLayout* steps) {
   // A few winners need no scroll bar; the main window's list keeps its own.
   winnersList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   drawColumn->addWidget(winnersList, 1);
-  recordView = ReadOnlyText(drawColumn, texts::kRecordLabel);
-  drawColumn->setStretchFactor(recordView, 1);
+  TextBox* record = ReadOnlyText(drawColumn, texts::kRecordLabel);
+  record->AskRoomFor(SampleRecord(), TextBox::Shrink::KeepingLines);
+  drawColumn->setStretchFactor(record, 1);
+  recordView = record;
   steps->addWidget(draw, 1);
 }
 
@@ -106,6 +116,24 @@ void PublicDrawWindow::BuildVerifyStep(QBoxLayout* column) {
   verifyButton = verifyButtons[0];
   openPageButton = verifyButtons[1];
   column->addWidget(verify);
+}
+
+void PublicDrawWindow::Place(const QWidget* content, const QWidget* opener) {
+  ensurePolished();
+  // Created, it has its frame where the window system tells it beforehand.
+  create();
+  const QRect workArea = WorkArea(opener);
+  setGeometry(PlaceInWorkArea(this, opener, content->sizeHint(), workArea));
+  // Small enough to share the screen in quarters, the one it is on now;
+  // below the content's own minimum, the content scrolls.
+  const auto shareable = [this, content](const QRect& area) {
+    setMinimumSize(
+        content->minimumSizeHint().boundedTo(QSize(area.width() / 2, area.height() / 2)));
+  };
+  shareable(workArea);
+  connect(windowHandle(), &QWindow::screenChanged, this, [shareable](const QScreen* screen) {
+    if (screen) shareable(screen->availableGeometry());
+  });
 }
 
 void PublicDrawWindow::Connect() {

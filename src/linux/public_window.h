@@ -44,8 +44,10 @@ struct PublicDrawPrefill {
 class PublicDrawWindow final : public QWidget, private PublicDrawView {
   Q_OBJECT
  public:
+  // Opens on the work area of the opener's monitor; with no opener, on the
+  // primary monitor's.
   explicit PublicDrawWindow(const PublicDrawSeams& seams = {},
-                            const PublicDrawPrefill& prefill = {});
+                            const PublicDrawPrefill& prefill = {}, const QWidget* opener = nullptr);
 
   // Step one.
   QLineEdit* firstEdit;
@@ -98,6 +100,8 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   void BuildAnnounceStep(QBoxLayout* steps);
   void BuildDrawStep(QBoxLayout* steps);
   void BuildVerifyStep(QBoxLayout* column);
+  // At the size that shows all of the content, cut to the work area.
+  void Place(const QWidget* content, const QWidget* opener);
   void Connect();
 
   // Each field's edit, in the order of the steps.

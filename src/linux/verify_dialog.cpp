@@ -23,7 +23,7 @@ namespace {
 // The verification's record box. A paste goes to `takeAsData` first, and
 // only what it leaves is laid out; over data held, the box read-only, a
 // paste replaces the data.
-class RecordBox final : public QPlainTextEdit {
+class RecordBox final : public TextBox {
  public:
   explicit RecordBox(std::function<bool(const QString&)> takeAsData)
       : takeAsData_(std::move(takeAsData)) {}
@@ -33,7 +33,7 @@ class RecordBox final : public QPlainTextEdit {
   bool canInsertFromMimeData(const QMimeData* source) const override { return source->hasText(); }
   void insertFromMimeData(const QMimeData* source) override {
     if (source->hasText() && !takeAsData_(source->text())) {
-      QPlainTextEdit::insertFromMimeData(source);
+      TextBox::insertFromMimeData(source);
     }
   }
   void keyPressEvent(QKeyEvent* event) override {
@@ -44,7 +44,7 @@ class RecordBox final : public QPlainTextEdit {
       event->accept();
       return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    TextBox::keyPressEvent(event);
   }
 
  private:
@@ -69,10 +69,12 @@ VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
   auto* const hint = new QLabel(ToQString(texts::kVerifyHint));
   hint->setWordWrap(true);
   column->addWidget(hint);
-  recordEdit = new RecordBox([this](const QString& text) { return TakePaste(text); });
-  recordEdit->setAccessibleName(ToQString(texts::kRecordLabel));
-  recordEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-  column->addWidget(recordEdit, 3);
+  auto* record = new RecordBox([this](const QString& text) { return TakePaste(text); });
+  record->setAccessibleName(ToQString(texts::kRecordLabel));
+  record->setLineWrapMode(QPlainTextEdit::NoWrap);
+  record->AskRoomFor(SampleRecord(), TextBox::Shrink::Freely);
+  column->addWidget(record, 3);
+  recordEdit = record;
   statusLabel = new QLabel;
   statusLabel->setWordWrap(true);
   column->addWidget(statusLabel);
@@ -81,12 +83,17 @@ VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
   openButton = buttons[0];
   clearButton = buttons[1];
   verifyButton = buttons[2];
-  reportView = ReadOnlyText(column, texts::kVerifyReportLabel);
+  TextBox* report = ReadOnlyText(column, texts::kVerifyReportLabel);
+  report->AskRoomFor(SampleReport(), TextBox::Shrink::Freely);
+  reportView = report;
   auto* closeRow = new QHBoxLayout;
   closeRow->addStretch();
   closeButton = Button(closeRow, texts::kCloseButton);
   column->addLayout(closeRow);
-  resize(720, 520);
+  // Centred on its owner by Qt, which keeps it on the screen.
+  ensurePolished();
+  create();
+  resize(PlaceInWorkArea(this, parent, sizeHint(), WorkArea(parent)).size());
 
   connect(openButton, &QPushButton::clicked, this, &VerifyDialog::OpenFile);
   connect(clearButton, &QPushButton::clicked, this, &VerifyDialog::ClearRecord);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <optional>
 
@@ -17,6 +18,8 @@ struct Box {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
+  const QWidget* owner = nullptr;       // its parent widget
+  const QWindow* shownAbove = nullptr;  // the window it is kept above
 };
 
 // Runs the action and answers the first message box it opens with `answer`,
@@ -30,7 +33,12 @@ inline std::optional<Box> AnswerBox(const std::function<void()>& action,
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || seen) return;
-    seen = Box{box->windowTitle(), box->text(), box->icon(), {}};
+    seen = Box{box->windowTitle(),
+               box->text(),
+               box->icon(),
+               {},
+               box->parentWidget(),
+               box->windowHandle() ? box->windowHandle()->transientParent() : nullptr};
     for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
     box->button(answer)->click();
   });

@@ -509,6 +509,9 @@ class PublicWindowTest : public QObject {
     QCOMPARE(kept->title, QStringLiteral("确认"));
     QCOMPARE(kept->text, QStringLiteral("记录尚未保存，确定关闭吗？"));
     QCOMPARE(static_cast<int>(kept->icon), static_cast<int>(QMessageBox::Question));
+    // Owned by the window it asks about, and kept above it.
+    QCOMPARE(kept->owner, window.get());
+    QCOMPARE(kept->shownAbove, window->windowHandle());
     QVERIFY(window->isVisible());
     QVERIFY(window->Session().Drawn());
     QVERIFY(AnswerBox([&] { window->close(); }, QMessageBox::Yes));
@@ -906,8 +909,9 @@ class PublicWindowTest : public QObject {
     QCOMPARE(shown->firstEdit->text(), QStringLiteral("5"));
     QCOMPARE(shown->lastEdit->text(), QString());
     QCOMPARE(shown->countEdit->text(), QStringLiteral("2"));
-    // A second open raises the same window.
+    // A second open raises the same window, from behind the main window.
     form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     open->trigger();
     QCOMPARE(form->PublicDraw(), shown);
     QVERIFY(QTest::qWaitForWindowActive(shown));
