@@ -201,6 +201,18 @@ void Box::Place(const RECT& area, const Scale& scale) const {
   }
 }
 
+Extent SizeOf(HWND control, const Scale& scale) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  return {scale.Unscaled(rect.right - rect.left), scale.Unscaled(rect.bottom - rect.top)};
+}
+
+int TextBoxHeight(int lines, HFONT font, const Scale& scale) {
+  // The frame, the scroll bar and a little room under the last line.
+  return scale.Unscaled(lines * TextHeight(font) + 2 * GetSystemMetrics(SM_CYEDGE) +
+                        GetSystemMetrics(SM_CYHSCROLL) + 3);
+}
+
 WindowLayout::WindowLayout(HWND window, Box box, const Scale& scale, int margin)
     : window_(window), box_(std::move(box)), scale_(scale), margin_(margin) {}
 

@@ -63,6 +63,12 @@ class Box {
   std::vector<Box> items_;  // a row's or column's; a group's content
 };
 
+// A control's present size in 96-dpi units, as a label sized to its text.
+Extent SizeOf(HWND control, const Scale& scale);
+// The height, in 96-dpi units, of a text box that shows `lines` lines of
+// `font` above its horizontal scroll bar.
+int TextBoxHeight(int lines, HFONT font, const Scale& scale);
+
 // A window whose controls a box lays out on every WM_SIZE, a margin inside
 // its client area. It opens at the box's preferred size cut to a work area,
 // cannot be made smaller than the box's minimum (nor than the work area), and

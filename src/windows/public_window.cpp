@@ -58,13 +58,6 @@ void SetCueBanner(HWND edit, std::u16string_view hint) {
   SendMessageW(edit, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(ToWide(hint).c_str()));
 }
 
-// A label's room in 96-dpi units.
-Extent LabelSize(HWND label, const Scale& scale) {
-  RECT rect;
-  GetWindowRect(label, &rect);
-  return {scale.Unscaled(rect.right - rect.left), scale.Unscaled(rect.bottom - rect.top)};
-}
-
 }  // namespace
 
 PublicDrawWindow::PublicDrawWindow(HINSTANCE instance, const PublicDrawSeams& seams,
@@ -166,18 +159,13 @@ Box PublicDrawWindow::Arrangement(const Labels& labels) const {
   int column = 0;
   for (const HWND label :
        {labels.first, labels.exclude, labels.source, labels.announcement, labels.value})
-    column = std::max(column, LabelSize(label, scale_).width);
+    column = std::max(column, SizeOf(label, scale_).width);
   const auto label = [&](HWND control, bool inColumn = true) {
-    const Extent size = LabelSize(control, scale_);
+    const Extent size = SizeOf(control, scale_);
     return Extent{inColumn ? column : size.width, size.height};
   };
   constexpr Extent kEdit{70, 21};
-  // A text box's height showing `lines` of text above its horizontal scroll bar.
-  const int line = TextHeight(font_.get());
-  const auto boxHeight = [&](int lines) {
-    return scale_.Unscaled(lines * line + 2 * GetSystemMetrics(SM_CYEDGE) +
-                           GetSystemMetrics(SM_CYHSCROLL) + 3);
-  };
+  const auto boxHeight = [&](int lines) { return TextBoxHeight(lines, font_.get(), scale_); };
   // The whole announcement with its fingerprint, and a whole record of
   // three winners and two replacements, at the size the window opens at.
   const Extent announcement{360, boxHeight(2)};

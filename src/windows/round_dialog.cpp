@@ -58,12 +58,8 @@ Box RoundDialog::Build(const Builder& make, const Scale& scale) {
   const HWND cancel = make.Button(texts::kCancelButton, 0, 0, 0, IDCANCEL);
   ShowRound();
 
-  RECT labelRect;
-  GetWindowRect(label, &labelRect);
   Box time = Box::Row();
-  time.Add(label, {scale.Unscaled(labelRect.right - labelRect.left), 13})
-      .Add(time_, {150, 21})
-      .Gap(0, 1);
+  time.Add(label, SizeOf(label, scale)).Add(time_, {150, 21}).Gap(0, 1);
   Box buttons = Box::Row(12);
   buttons.Gap(0, 1).Add(ok, {80, 25}).Add(cancel, {80, 25});
   Box column = Box::Column();

@@ -18,6 +18,12 @@ namespace floordraw::windows_app {
 
 namespace {
 
+// What the boxes show at the dialog's first size: a record of three winners
+// and two replacements, and a report of a few lines, without scrolling.
+constexpr int kRecordLines = 11;
+constexpr int kReportLines = 5;
+constexpr int kRecordWidth = 560;
+
 // The record box's text as typed: Enter gives CR LF there, and a paste
 // holding CR is taken as data, so each CR LF stands for a line's "\n".
 std::u16string TypedText(HWND box) {
@@ -62,23 +68,20 @@ Box VerifyDialog::Build(const Builder& make) {
   report_ = make.TextBox(0, 0, 0, 0, kVerifyReportId, true);
   const HWND close = make.Button(texts::kCloseButton, 0, 0, 0, IDCANCEL);
 
-  const auto labelSize = [&](HWND label) {
-    RECT rect;
-    GetWindowRect(label, &rect);
-    return Extent{scale_.Unscaled(rect.right - rect.left), scale_.Unscaled(rect.bottom - rect.top)};
-  };
   constexpr Extent kButton{90, 25};
   Box buttons = Box::Row();
   buttons.Add(open, kButton).Add(clear, kButton).Add(run, kButton).Gap(0, 1);
   Box closeRow = Box::Row();
   closeRow.Gap(0, 1).Add(close, kButton);
   Box column = Box::Column();
-  column.Add(hint, labelSize(hint))
-      .Add(record_, {300, 60}, {436, 150}, 2, true)
+  column.Add(hint, SizeOf(hint, scale_))
+      .Add(record_, {300, TextBoxHeight(3, font_, scale_)},
+           {kRecordWidth, TextBoxHeight(kRecordLines, font_, scale_)}, 2, true)
       .Add(status_, {300, 26}, 0, true)
       .Add(std::move(buttons))
-      .Add(reportLabel, labelSize(reportLabel))
-      .Add(report_, {300, 50}, {436, 88}, 1, true)
+      .Add(reportLabel, SizeOf(reportLabel, scale_))
+      .Add(report_, {300, TextBoxHeight(2, font_, scale_)},
+           {kRecordWidth, TextBoxHeight(kReportLines, font_, scale_)}, 1, true)
       .Add(std::move(closeRow));
   return column;
 }
