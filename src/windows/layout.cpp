@@ -263,6 +263,11 @@ std::optional<LRESULT> WindowLayout::Handle(UINT message, WPARAM wParam, LPARAM 
       }
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       info->ptMinTrackSize = {least.width, least.height};
+      // It may take a work area larger than the screen the system measured.
+      info->ptMaxTrackSize.x =
+          std::max<LONG>(info->ptMaxTrackSize.x, workArea_.right - workArea_.left);
+      info->ptMaxTrackSize.y =
+          std::max<LONG>(info->ptMaxTrackSize.y, workArea_.bottom - workArea_.top);
       return 0;
     }
     case WM_HSCROLL:
@@ -318,6 +323,8 @@ std::optional<LRESULT> WindowLayout::Handle(UINT message, WPARAM wParam, LPARAM 
 
 void WindowLayout::ScrollTo(int bar, int position) {
   SetBar(window_, bar, SIF_POS, 0, 0, position);
+  // Where the bar let it go.
+  (bar == SB_HORZ ? scroll_.x : scroll_.y) = GetScrollPos(window_, bar);
   Arrange();
   InvalidateRect(window_, nullptr, TRUE);
 }
