@@ -1251,49 +1251,54 @@ struct OpenedOn {
   }
 };
 
-WINDOW_TEST("public draw opens centred in the work area at every density, showing all it holds") {
+// `check` on the public draw's window opened on each screen at each density;
+// a failing case is named.
+void OnEveryScreen(const std::function<void(Shown&, PublicDrawWindow&, const RECT& area)>& check) {
   for (const Screen& screen : kScreens) {
     for (const int dpi : kDensities) {
       const int failures = FailureCount();
       OpenedOn opened(dpi, screen.workArea);
       EXPECT(opened.w != nullptr);
-      if (!opened.w) continue;
-      TForm1& f = *opened.shown.form;
-      PublicDrawWindow& w = *opened.w;
-      // The main window's monitor.
-      EXPECT(opened.shown.recorder.workAreaOwners == std::vector<HWND>{f.Handle()});
-      const RECT frame = FrameOf(w.Handle());
-      const RECT& area = screen.workArea;
-      EXPECT(Within(frame, area) && CentredIn(frame, area));
-      EXPECT(HasStyle(w.Handle(), WS_THICKFRAME | WS_MAXIMIZEBOX));
-
-      DrawWithReplacements(f, w);
-      EXPECT(LineCount(w.WinnerList) == 5);
-      // No line wraps: they scroll sideways.
-      for (const HWND box : {w.Announcement, w.Record}) {
-        EXPECT(HasStyle(box, WS_HSCROLL | ES_AUTOHSCROLL));
-        EXPECT(BoxLines(box) == TextLines(Text(box)));
-      }
-      const bool cut = frame.bottom - frame.top == area.bottom - area.top;
-      if (!cut) {
-        // The whole announcement with its fingerprint, the whole record.
-        EXPECT(VisibleLines(w.Announcement) >= BoxLines(w.Announcement));
-        EXPECT(VisibleLines(w.Record) >= BoxLines(w.Record));
-        EXPECT(!Scrolls(w.Handle(), SB_VERT) && !Scrolls(w.Handle(), SB_HORZ));
-      }
-      // Cut to the work area, it scrolls only when even its least does not fit.
-      EXPECT(ReachedByScrolling(w.Handle(), w.OpenPageButton));
-      EXPECT(ReachedByScrolling(w.Handle(), w.DrawButton));
-
-      // The edits of the first two steps start on one column.
-      const LONG column = InWindow(w.First).left;
-      for (const HWND edit : {w.Exclude, w.Source, w.Announcement, w.Value})
-        EXPECT(InWindow(edit).left == column);
-      for (const HWND edit : {w.First, w.Exclude, w.Source, w.Value})
-        EXPECT(InWindow(LabelBefore(edit)).right <= column);
+      if (opened.w) check(opened.shown, *opened.w, screen.workArea);
       if (FailureCount() != failures) std::printf("    at %d dpi on %s\n", dpi, screen.name);
     }
   }
+}
+
+WINDOW_TEST("public draw opens centred in the work area at every density, showing all it holds") {
+  OnEveryScreen([](Shown& shown, PublicDrawWindow& w, const RECT& area) {
+    TForm1& f = *shown.form;
+    // The main window's monitor.
+    EXPECT(shown.recorder.workAreaOwners == std::vector<HWND>{f.Handle()});
+    const RECT frame = FrameOf(w.Handle());
+    EXPECT(Within(frame, area) && CentredIn(frame, area));
+    EXPECT(HasStyle(w.Handle(), WS_THICKFRAME | WS_MAXIMIZEBOX));
+
+    DrawWithReplacements(f, w);
+    EXPECT(LineCount(w.WinnerList) == 5);
+    // No line wraps: they scroll sideways.
+    for (const HWND box : {w.Announcement, w.Record}) {
+      EXPECT(HasStyle(box, WS_HSCROLL | ES_AUTOHSCROLL));
+      EXPECT(BoxLines(box) == TextLines(Text(box)));
+    }
+    const bool cut = frame.bottom - frame.top == area.bottom - area.top;
+    if (!cut) {
+      // The whole announcement with its fingerprint, the whole record.
+      EXPECT(VisibleLines(w.Announcement) >= BoxLines(w.Announcement));
+      EXPECT(VisibleLines(w.Record) >= BoxLines(w.Record));
+      EXPECT(!Scrolls(w.Handle(), SB_VERT) && !Scrolls(w.Handle(), SB_HORZ));
+    }
+    // Cut to the work area, it scrolls only when even its least does not fit.
+    EXPECT(ReachedByScrolling(w.Handle(), w.OpenPageButton));
+    EXPECT(ReachedByScrolling(w.Handle(), w.DrawButton));
+
+    // The edits of the first two steps start on one column.
+    const LONG column = InWindow(w.First).left;
+    for (const HWND edit : {w.Exclude, w.Source, w.Announcement, w.Value})
+      EXPECT(InWindow(edit).left == column);
+    for (const HWND edit : {w.First, w.Exclude, w.Source, w.Value})
+      EXPECT(InWindow(LabelBefore(edit)).right <= column);
+  });
 }
 
 WINDOW_TEST("public draw: larger, its boxes grow; it keeps a least size, and scrolls below it") {
@@ -1369,55 +1374,46 @@ WINDOW_TEST("public draw: larger, its boxes grow; it keeps a least size, and scr
 
 WINDOW_TEST("verification and round dialogs open in the public window's work area") {
   const std::wstring record = CrLf(FromUtf8(testing::kExclusionsRecord));
-  for (const Screen& screen : kScreens) {
-    for (const int dpi : kDensities) {
-      const int failures = FailureCount();
-      OpenedOn opened(dpi, screen.workArea);
-      EXPECT(opened.w != nullptr);
-      if (!opened.w) continue;
-      TForm1& f = *opened.shown.form;
-      PublicDrawWindow& w = *opened.w;
-      const RECT& area = screen.workArea;
-      auto& owners = opened.shown.recorder.workAreaOwners;
+  OnEveryScreen([&](Shown& shown, PublicDrawWindow& w, const RECT& area) {
+    TForm1& f = *shown.form;
+    auto& owners = shown.recorder.workAreaOwners;
 
-      struct {
-        std::wstring caption;
-        RECT frame{};
-        int visible = 0, held = 0;
-        bool reached = false;
-      } verify;
-      Verification(
-          f, w,
-          [&](HWND dialog) {
-            const HWND box = GetDlgItem(dialog, windows_app::kVerifyRecordId);
-            SetWindowTextW(box, record.c_str());
-            verify.caption = Text(dialog);
-            verify.frame = FrameOf(dialog);
-            verify.visible = VisibleLines(box);
-            verify.held = BoxLines(box);
-            verify.reached = ReachedByScrolling(dialog, GetDlgItem(dialog, IDCANCEL));
-          },
-          false);
-      EXPECT_TEXT(verify.caption, L"验证记录");
-      EXPECT(!owners.empty() && owners.back() == w.Handle());
-      EXPECT(Within(verify.frame, area) && CentredIn(verify.frame, area));
-      EXPECT(verify.reached);
-      if (verify.frame.bottom - verify.frame.top < area.bottom - area.top)
-        EXPECT(verify.visible >= verify.held);
+    struct {
+      std::wstring caption;
+      RECT frame{};
+      int visible = 0, held = 0;
+      bool reached = false;
+    } verify;
+    Verification(
+        f, w,
+        [&](HWND dialog) {
+          const HWND box = GetDlgItem(dialog, windows_app::kVerifyRecordId);
+          SetWindowTextW(box, record.c_str());
+          verify.caption = Text(dialog);
+          verify.frame = FrameOf(dialog);
+          verify.visible = VisibleLines(box);
+          verify.held = BoxLines(box);
+          verify.reached = ReachedByScrolling(dialog, GetDlgItem(dialog, IDCANCEL));
+        },
+        false);
+    EXPECT_TEXT(verify.caption, L"验证记录");
+    EXPECT(!owners.empty() && owners.back() == w.Handle());
+    EXPECT(Within(verify.frame, area) && CentredIn(verify.frame, area));
+    EXPECT(verify.reached);
+    if (verify.frame.bottom - verify.frame.top < area.bottom - area.top)
+      EXPECT(verify.visible >= verify.held);
 
-      owners.clear();
-      RECT round{};
-      bool roundReached = false;
-      PickRound(f, w, SYSTEMTIME{2026, 12, 0, 20, 12, 0, 0, 0}, [&](HWND dialog) {
-        round = FrameOf(dialog);
-        roundReached = ReachedByScrolling(dialog, GetDlgItem(dialog, IDOK));
-        PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-      });
-      EXPECT(owners == std::vector<HWND>{w.Handle()});
-      EXPECT(Within(round, area) && CentredIn(round, area) && roundReached);
-      if (FailureCount() != failures) std::printf("    at %d dpi on %s\n", dpi, screen.name);
-    }
-  }
+    owners.clear();
+    RECT round{};
+    bool roundReached = false;
+    PickRound(f, w, SYSTEMTIME{2026, 12, 0, 20, 12, 0, 0, 0}, [&](HWND dialog) {
+      round = FrameOf(dialog);
+      roundReached = ReachedByScrolling(dialog, GetDlgItem(dialog, IDOK));
+      PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    EXPECT(owners == std::vector<HWND>{w.Handle()});
+    EXPECT(Within(round, area) && CentredIn(round, area) && roundReached);
+  });
 }
 
 WINDOW_TEST("公开抽奖… again brings the open window to the front; its questions are its own") {
