@@ -321,6 +321,26 @@ std::optional<LRESULT> WindowLayout::Handle(UINT message, WPARAM wParam, LPARAM 
   }
 }
 
+void WindowLayout::Reveal(HWND control) {
+  if (!window_ || !control || !IsChild(window_, control)) return;
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+  RECT client;
+  GetClientRect(window_, &client);
+  const int margin = scale_(margin_);
+  // The near edge first, for a control larger than the view.
+  const auto shift = [margin](LONG from, LONG to, LONG low, LONG high) {
+    if (from < low) return from - low - margin;
+    if (to > high) return std::min(to - high + margin, from - low);
+    return 0L;
+  };
+  const LONG down = shift(place.top, place.bottom, client.top, client.bottom);
+  const LONG across = shift(place.left, place.right, client.left, client.right);
+  if (down) ScrollTo(SB_VERT, scroll_.y + down);
+  if (across) ScrollTo(SB_HORZ, scroll_.x + across);
+}
+
 void WindowLayout::ScrollTo(int bar, int position) {
   SetBar(window_, bar, SIF_POS, 0, 0, position);
   // Where the bar let it go.

@@ -84,6 +84,10 @@ class WindowLayout {
   // Its share of the window's messages: an answer when it took the message.
   std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
+  // Scrolls so that `control`, one of the window's, is in view, as when the
+  // keyboard moves the focus to it.
+  void Reveal(HWND control);
+
   // The client size, in pixels, that the content needs at least or asks for.
   Extent MinimumClient() const;
   Extent PreferredClient() const;

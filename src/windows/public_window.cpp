@@ -262,7 +262,10 @@ bool PublicDrawWindow::MayDiscardRecord() {
 }
 
 bool PublicDrawWindow::PreTranslateMessage(MSG& message) {
-  return handle_ && IsDialogMessageW(handle_, &message);
+  if (!handle_ || !IsDialogMessageW(handle_, &message)) return false;
+  // Scrolled, the window follows the focus the keyboard moves.
+  if (message.message == WM_KEYDOWN) layout_.Reveal(GetFocus());
+  return true;
 }
 
 std::u16string PublicDrawWindow::ReadField(PublicField field) {

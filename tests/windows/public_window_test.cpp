@@ -1369,6 +1369,17 @@ WINDOW_TEST("public draw: larger, its boxes grow; it keeps a least size, and scr
       EXPECT(InWindow(w.VerifyButton).top == top);
     }
     EXPECT(ReachedByScrolling(w.Handle(), w.OpenPageButton));
+
+    // Tab scrolls to the control it moves to, down and, past the last, up.
+    DrawWithReplacements(*opened.shown.form, w);
+    RECT client;
+    GetClientRect(w.Handle(), &client);
+    EXPECT(!Within(InWindow(w.VerifyButton), client));
+    SetFocus(w.SaveRecordButton);
+    for (const HWND next : {w.VerifyButton, w.OpenPageButton, w.First}) {
+      PressKey(*opened.shown.form, VK_TAB);
+      EXPECT(GetFocus() == next && Within(InWindow(next), client));
+    }
   }
 }
 
