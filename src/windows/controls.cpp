@@ -155,7 +155,7 @@ HWND MakeDialog(const DialogArgs& args, const Scale& scale, void* self,
   const HWND dialog = MakeWindow({.instance = instance,
                                   .className = args.className,
                                   .caption = args.caption,
-                                  .style = kDialogStyle,
+                                  .style = kDialogStyle | args.extraStyle,
                                   .exStyle = kDialogExStyle,
                                   .width = args.width,
                                   .height = args.height,
@@ -184,17 +184,17 @@ HWND Builder::Text(std::u16string_view text, int left, int top, int width, int h
   return Place(L"STATIC", SS_LEFT | SS_NOPREFIX, {left, top, width, height}, id, text);
 }
 
-HWND Builder::Field(std::u16string_view label, int labelLeft, int left, int top, int width,
-                    int id) const {
-  Label(label, labelLeft, top + 4);
-  return Unlimited(Place(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, {left, top, width, 21}, id, {},
-                         WS_EX_CLIENTEDGE));
+HWND Builder::Edit(int id) const {
+  return Unlimited(
+      Place(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, {0, 0, 0, 21}, id, {}, WS_EX_CLIENTEDGE));
 }
 
 HWND Builder::TextBox(int left, int top, int width, int height, int id, bool readOnly) const {
   const DWORD kind = readOnly ? static_cast<DWORD>(ES_READONLY) : static_cast<DWORD>(ES_WANTRETURN);
-  return Unlimited(Place(L"EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | kind,
-                         {left, top, width, height}, id, {}, WS_EX_CLIENTEDGE));
+  return Unlimited(Place(
+      L"EDIT",
+      WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | kind,
+      {left, top, width, height}, id, {}, WS_EX_CLIENTEDGE));
 }
 
 HWND Builder::Button(std::u16string_view text, int left, int top, int width, int id,

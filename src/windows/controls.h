@@ -70,6 +70,8 @@ class Scale {
   Scale() = default;
   Scale(int numerator, int denominator) : numerator_(numerator), denominator_(denominator) {}
   int operator()(int pixels) const { return MulDiv(pixels, numerator_, denominator_); }
+  // Pixels back in 96-dpi units, rounded up so that scaling again covers them.
+  int Unscaled(int pixels) const { return (pixels * denominator_ + numerator_ - 1) / numerator_; }
 
  private:
   int numerator_ = 1;
@@ -139,6 +141,7 @@ struct DialogArgs {
   std::u16string_view caption;
   int width;
   int height;
+  DWORD extraStyle = 0;
 };
 HWND MakeDialog(const DialogArgs& args, const Scale& scale, void* self,
                 const std::function<void(HWND)>& build);
@@ -153,9 +156,10 @@ class Builder {
   HWND Label(std::u16string_view text, int left, int top) const;
   // A static text of a fixed size, for lines that wrap or change.
   HWND Text(std::u16string_view text, int left, int top, int width, int height, int id = 0) const;
-  // An edit with its label just before it, so the label names it.
-  HWND Field(std::u16string_view label, int labelLeft, int left, int top, int width, int id) const;
-  // A multiline text box; read-only ones show what the window holds.
+  // A one-line edit without its label.
+  HWND Edit(int id) const;
+  // A multiline text box; read-only ones show what the window holds. Its
+  // lines never wrap: it scrolls sideways instead.
   HWND TextBox(int left, int top, int width, int height, int id, bool readOnly) const;
   HWND Button(std::u16string_view text, int left, int top, int width, int id,
               DWORD kind = BS_PUSHBUTTON) const;

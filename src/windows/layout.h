@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "controls.h"
@@ -27,6 +28,10 @@ class Box {
   // (centred in a row, to the left in a column) unless it `fills` the box's
   // breadth; a box within a box always fills.
   Box& Add(HWND control, Extent minimum, int stretch = 0, bool fills = false);
+  // The same, asking for `preferred` where there is room: between the
+  // minimum and the preferred size items grow towards it evenly, and past it
+  // the spare room goes to what stretches.
+  Box& Add(HWND control, Extent minimum, Extent preferred, int stretch = 0, bool fills = false);
   Box& Add(Box box, int stretch = 0);
   // A group box with `content` inside its frame, below its caption.
   Box& Group(HWND frame, Box content, int stretch = 0);
@@ -35,23 +40,75 @@ class Box {
 
   // The least room the box needs, in pixels at 96 dpi.
   Extent Minimum() const;
+  // The room that shows everything as it asks to be shown.
+  Extent Preferred() const;
   // Moves every control into `area`, in the parent's client pixels. Given
   // less than the minimum, items keep their minimum and run over the end.
   void Place(const RECT& area, const Scale& scale) const;
 
  private:
+  friend class WindowLayout;
   enum class Kind { Control, Row, Column, Group, Gap };
   Box(Kind kind, int spacing) : kind_(kind), spacing_(spacing) {}
-  // The minimum in pixels.
-  Extent Scaled(const Scale& scale) const;
+  // The minimum, or the preferred size, in pixels.
+  Extent Scaled(const Scale& scale, bool preferred = false) const;
 
   Kind kind_;
   int spacing_ = 0;
   HWND control_ = nullptr;  // the control, or the group's frame
   Extent minimum_;          // a control's or a gap's
+  Extent preferred_;
   int stretch_ = 0;
   bool fills_ = true;
   std::vector<Box> items_;  // a row's or column's; a group's content
+};
+
+// A control's present size in 96-dpi units, as a label sized to its text.
+Extent SizeOf(HWND control, const Scale& scale);
+// The height, in 96-dpi units, of a text box that shows `lines` lines of
+// `font` above its horizontal scroll bar.
+int TextBoxHeight(int lines, HFONT font, const Scale& scale);
+
+// A window whose controls a box lays out on every WM_SIZE, a margin inside
+// its client area. It opens at the box's preferred size cut to a work area,
+// cannot be made smaller than the box's minimum (nor than the work area), and
+// when its client area is smaller than that minimum, scroll bars on the
+// window (and the mouse wheel) move the content.
+class WindowLayout {
+ public:
+  WindowLayout() = default;
+  WindowLayout(HWND window, Box box, const Scale& scale, int margin = 8);
+
+  // Sized and placed by the core's PlaceInWorkArea.
+  void Open(const RECT& workArea);
+  // Its share of the window's messages: an answer when it took the message.
+  std::optional<LRESULT> Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Scrolls so that `control`, one of the window's, is in view, as when the
+  // keyboard moves the focus to it.
+  void Reveal(HWND control);
+
+  // The client size, in pixels, that the content needs at least or asks for.
+  Extent MinimumClient() const;
+  Extent PreferredClient() const;
+  // How far the content is scrolled, in pixels.
+  POINT Scrolled() const { return scroll_; }
+
+ private:
+  Extent Client(const Extent& inner) const;
+  // The window's frame around a client area of the given size.
+  Extent Frame(const Extent& client) const;
+  void Arrange();
+  // Scrolls along one bar by a scroll bar's request or the wheel.
+  void ScrollTo(int bar, int position);
+
+  HWND window_ = nullptr;
+  Box box_ = Box::Column();
+  Scale scale_;
+  int margin_ = 0;
+  RECT workArea_{};
+  POINT scroll_{};
+  bool arranging_ = false;
 };
 
 }  // namespace floordraw::windows_app

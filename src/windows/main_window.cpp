@@ -181,8 +181,11 @@ void TForm1::OpenPublicDraw() {
     const HWND main = handle_;
     public_ = std::make_unique<PublicDrawWindow>(
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(handle_, GWLP_HINSTANCE)),
-        PublicDrawSeams{
-            .calls = calls_, .dpi = dpi_, .services = services_, .progressDelay = progressDelay_},
+        PublicDrawSeams{.calls = calls_,
+                        .mainWindow = handle_,
+                        .dpi = dpi_,
+                        .services = services_,
+                        .progressDelay = progressDelay_},
         numbers, [main] { PostMessageW(main, kPublicClosed, 0, 0); });
   });
 }

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,16 @@ namespace floordraw::windows_app {
 
 namespace {
 
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
+
+// Lines the boxes show at the window's first size: the announcement with its
+// fingerprint, and a record of three winners and two replacements.
+constexpr int kAnnouncementLines = 8;
+constexpr int kRecordLines = 11;
+// The boxes' width at that size, and the winners' list's, in 96-dpi units.
+constexpr int kBoxWidth = 600;
+constexpr int kListWidth = 140;
 
 // Not 1 or 2: the dialog manager reports Enter and Esc as IDOK and IDCANCEL.
 enum ControlId : int {
@@ -61,20 +71,24 @@ PublicDrawWindow::PublicDrawWindow(HINSTANCE instance, const PublicDrawSeams& se
   font_ = CreateTahoma(MulDiv(-11, seams.dpi, 96), false);
   if (!font_) ThrowWindowFailure();
   scale_ = ScaleFor(seams.dpi, font_.get());
+  // Sized once laid out.
   MakeWindow({.instance = instance,
               .className = kPublicDrawClass,
               .caption = texts::kPublicDrawCaption,
               .style = kStyle,
-              .width = 520,
-              .height = 538},
+              .width = 0,
+              .height = 0},
              scale_, this);
   if (!handle_) ThrowWindowFailure();
   try {
     const Builder make(handle_, scale_, font_.get());
     // Created in the order of the steps, which is the order Tab follows.
-    BuildAnnounceStep(make);
-    BuildDrawStep(make);
-    BuildVerifyStep(make);
+    Labels labels{};
+    BuildAnnounceStep(make, labels);
+    BuildDrawStep(make, labels);
+    BuildVerifyStep(make, labels);
+    layout_ = WindowLayout(handle_, Arrangement(labels), scale_);
+    layout_.Open(calls_.workArea(seams.mainWindow));
     session_.SetResultCapacity({ResultList::kBytesPerLine, results_->MaxLines()});
     // Filled before anything is announced, so the edits drop nothing.
     const HWND numberFields[] = {First, Last, Count};
@@ -95,51 +109,133 @@ PublicDrawWindow::~PublicDrawWindow() {
   if (handle_) DestroyWindow(handle_);
 }
 
-void PublicDrawWindow::BuildAnnounceStep(const Builder& make) {
-  make.Group(texts::kStepAnnounce, 6, 232);
-  First = make.Field(texts::kStartFloorLabel, 20, 84, 26, 70, kFirstId);
-  Last = make.Field(texts::kEndFloorLabel, 170, 234, 26, 70, kLastId);
-  Count = make.Field(texts::kDrawCountLabel, 320, 384, 26, 70, kCountId);
-  Exclude = make.Field(texts::kExcludeLabel, 20, 96, 52, 404, kExcludeId);
-  Source = make.Field(texts::kSourceLabel, 20, 96, 78, 280, kSourceId);
-  RoundButton = make.Button(texts::kRoundButton, 382, 76, 118, kRoundId);
+void PublicDrawWindow::BuildAnnounceStep(const Builder& make, Labels& labels) {
+  labels.announceStep = make.Group(texts::kStepAnnounce, 0, 0);
+  labels.first = make.Label(texts::kStartFloorLabel, 0, 0);
+  First = make.Edit(kFirstId);
+  labels.last = make.Label(texts::kEndFloorLabel, 0, 0);
+  Last = make.Edit(kLastId);
+  labels.count = make.Label(texts::kDrawCountLabel, 0, 0);
+  Count = make.Edit(kCountId);
+  labels.exclude = make.Label(texts::kExcludeLabel, 0, 0);
+  Exclude = make.Edit(kExcludeId);
+  labels.source = make.Label(texts::kSourceLabel, 0, 0);
+  Source = make.Edit(kSourceId);
+  RoundButton = make.Button(texts::kRoundButton, 0, 0, 0, kRoundId);
   SetCueBanner(Exclude, texts::kExcludeHint);
   SetCueBanner(Source, texts::kSourceHint);
-  AnnounceButton = make.Button(texts::kAnnounceButton, 20, 104, 90, kAnnounceId);
-  make.Label(texts::kAnnouncementLabel, 20, 134);
-  Announcement = make.TextBox(20, 150, 480, 48, kAnnouncementId, true);
-  CopyPostButton = make.Button(texts::kCopyPostButton, 20, 204, 90, kCopyPostId);
+  AnnounceButton = make.Button(texts::kAnnounceButton, 0, 0, 0, kAnnounceId);
+  labels.announcement = make.Label(texts::kAnnouncementLabel, 0, 0);
+  Announcement = make.TextBox(0, 0, 0, 0, kAnnouncementId, true);
+  CopyPostButton = make.Button(texts::kCopyPostButton, 0, 0, 0, kCopyPostId);
 }
 
-void PublicDrawWindow::BuildDrawStep(const Builder& make) {
-  make.Group(texts::kStepDraw, 244, 224);
-  Value = make.Field(texts::kValueLabel, 20, 96, 264, 310, kValueId);
-  DrawButton = make.Button(texts::kDrawButton, 414, 262, 86, kDrawId);
-  make.Label(texts::kResultsLabel, 20, 292);
-  const ControlArgs listPlace{.className = WC_LISTVIEWW,
-                              .left = 20,
-                              .top = 308,
-                              .width = 170,
-                              .height = 120,
-                              .id = kWinnersId};
+void PublicDrawWindow::BuildDrawStep(const Builder& make, Labels& labels) {
+  labels.drawStep = make.Group(texts::kStepDraw, 0, 0);
+  labels.value = make.Label(texts::kValueLabel, 0, 0);
+  Value = make.Edit(kValueId);
+  DrawButton = make.Button(texts::kDrawButton, 0, 0, 0, kDrawId);
+  labels.results = make.Label(texts::kResultsLabel, 0, 0);
+  // Made at its usual size: its one column is measured on it.
+  const ControlArgs listPlace{
+      .className = WC_LISTVIEWW, .width = kListWidth, .height = 120, .id = kWinnersId};
   results_.emplace(handle_, listPlace, scale_, font_.get(), calls_);
   WinnerList = results_->Handle();
-  ReplacementButton = make.Button(texts::kReplacementButton, 20, 434, 90, kReplacementId);
-  make.Label(texts::kRecordLabel, 200, 292);
-  Record = make.TextBox(200, 308, 300, 120, kRecordId, true);
-  CopyRecordButton = make.Button(texts::kCopyRecordButton, 200, 434, 90, kCopyRecordId);
-  SaveRecordButton = make.Button(texts::kSaveRecordButton, 298, 434, 90, kSaveRecordId);
+  ReplacementButton = make.Button(texts::kReplacementButton, 0, 0, 0, kReplacementId);
+  labels.record = make.Label(texts::kRecordLabel, 0, 0);
+  Record = make.TextBox(0, 0, 0, 0, kRecordId, true);
+  CopyRecordButton = make.Button(texts::kCopyRecordButton, 0, 0, 0, kCopyRecordId);
+  SaveRecordButton = make.Button(texts::kSaveRecordButton, 0, 0, 0, kSaveRecordId);
 }
 
-void PublicDrawWindow::BuildVerifyStep(const Builder& make) {
-  make.Group(texts::kStepVerify, 474, 56);
-  VerifyButton = make.Button(texts::kVerifyButton, 20, 494, 100, kVerifyId);
-  OpenPageButton = make.Button(texts::kOpenPageButton, 128, 494, 110, kOpenPageId);
+void PublicDrawWindow::BuildVerifyStep(const Builder& make, Labels& labels) {
+  labels.verifyStep = make.Group(texts::kStepVerify, 0, 0);
+  VerifyButton = make.Button(texts::kVerifyButton, 0, 0, 0, kVerifyId);
+  OpenPageButton = make.Button(texts::kOpenPageButton, 0, 0, 0, kOpenPageId);
+}
+
+Box PublicDrawWindow::Arrangement(const Labels& labels) const {
+  // The edits of both steps start on one column, after the widest label.
+  int column = 0;
+  for (const HWND label :
+       {labels.first, labels.exclude, labels.source, labels.announcement, labels.value})
+    column = std::max(column, SizeOf(label, scale_).width);
+  const auto label = [&](HWND control, bool inColumn = true) {
+    const Extent size = SizeOf(control, scale_);
+    return Extent{inColumn ? column : size.width, size.height};
+  };
+  constexpr Extent kEdit{70, 21};
+  const auto boxHeight = [&](int lines) { return TextBoxHeight(lines, font_.get(), scale_); };
+  // The whole announcement with its fingerprint, and a whole record of
+  // three winners and two replacements, at the size the window opens at.
+  const Extent announcement{360, boxHeight(2)};
+  const Extent announcementShown{kBoxWidth, boxHeight(kAnnouncementLines)};
+  const Extent record{220, boxHeight(3)};
+  const Extent recordShown{kBoxWidth - kListWidth - 8, boxHeight(kRecordLines)};
+
+  Box numbers = Box::Row();
+  numbers.Add(labels.first, label(labels.first))
+      .Add(First, kEdit)
+      .Gap(8)
+      .Add(labels.last, label(labels.last, false))
+      .Add(Last, kEdit)
+      .Gap(8)
+      .Add(labels.count, label(labels.count, false))
+      .Add(Count, kEdit)
+      .Gap(0, 1);
+  Box exclude = Box::Row();
+  exclude.Add(labels.exclude, label(labels.exclude)).Add(Exclude, {200, 21}, {404, 21}, 1);
+  Box source = Box::Row();
+  source.Add(labels.source, label(labels.source))
+      .Add(Source, {160, 21}, {280, 21}, 1)
+      .Add(RoundButton, {118, 25})
+      .Add(AnnounceButton, {90, 25});
+  Box announcementLabel = Box::Column();
+  announcementLabel.Add(labels.announcement, label(labels.announcement)).Gap(0, 1);
+  Box post = Box::Row();
+  post.Add(announcementLabel).Add(Announcement, announcement, announcementShown, 1, true);
+  Box copyPost = Box::Row();
+  copyPost.Gap(column).Add(CopyPostButton, {90, 25}).Gap(0, 1);
+  Box announce = Box::Column(5);
+  announce.Add(std::move(numbers))
+      .Add(std::move(exclude))
+      .Add(std::move(source))
+      .Add(std::move(post), 1)
+      .Add(std::move(copyPost));
+
+  Box value = Box::Row();
+  value.Add(labels.value, label(labels.value))
+      .Add(Value, {200, 21}, {310, 21}, 1)
+      .Add(DrawButton, {86, 25});
+  Box winners = Box::Column(5);
+  winners.Add(labels.results, label(labels.results, false))
+      .Add(WinnerList, {110, boxHeight(3)}, {kListWidth, 0}, 1, true)
+      .Add(ReplacementButton, {90, 25});
+  Box copyRecord = Box::Row();
+  copyRecord.Add(CopyRecordButton, {90, 25}).Add(SaveRecordButton, {90, 25}).Gap(0, 1);
+  Box recordColumn = Box::Column(5);
+  recordColumn.Add(labels.record, label(labels.record, false))
+      .Add(Record, record, recordShown, 1, true)
+      .Add(std::move(copyRecord));
+  Box results = Box::Row();
+  results.Add(std::move(winners)).Add(std::move(recordColumn), 1);
+  Box draw = Box::Column(5);
+  draw.Add(std::move(value)).Add(std::move(results), 1);
+
+  Box verify = Box::Row();
+  verify.Add(VerifyButton, {100, 25}).Add(OpenPageButton, {110, 25}).Gap(0, 1);
+
+  Box steps = Box::Column(6);
+  steps.Group(labels.announceStep, std::move(announce), 1)
+      .Group(labels.drawStep, std::move(draw), 1)
+      .Group(labels.verifyStep, std::move(verify));
+  return steps;
 }
 
 void PublicDrawWindow::Raise() const {
   if (!handle_) return;
   if (IsIconic(handle_)) ShowWindow(handle_, SW_RESTORE);
+  BringWindowToTop(handle_);
   SetForegroundWindow(handle_);
   SetActiveWindow(handle_);
 }
@@ -166,7 +262,10 @@ bool PublicDrawWindow::MayDiscardRecord() {
 }
 
 bool PublicDrawWindow::PreTranslateMessage(MSG& message) {
-  return handle_ && IsDialogMessageW(handle_, &message);
+  if (!handle_ || !IsDialogMessageW(handle_, &message)) return false;
+  // Scrolled, the window follows the focus the keyboard moves.
+  if (message.message == WM_KEYDOWN) layout_.Reveal(GetFocus());
+  return true;
 }
 
 std::u16string PublicDrawWindow::ReadField(PublicField field) {
@@ -301,6 +400,15 @@ LRESULT PublicDrawWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
   // The winners' list answers its own notices.
   if (message == WM_NOTIFY && results_) {
     if (const auto answer = results_->Notify(*reinterpret_cast<NMHDR*>(lParam))) return *answer;
+  }
+  if (const auto answer = layout_.Handle(message, wParam, lParam)) {
+    // The list's one column spans it at any width.
+    if (message == WM_SIZE && WinnerList) {
+      RECT list;
+      GetClientRect(WinnerList, &list);
+      SendMessageW(WinnerList, LVM_SETCOLUMNWIDTH, 0, list.right);
+    }
+    return *answer;
   }
   switch (message) {
     case WM_COMMAND:

@@ -19,6 +19,7 @@
 #include "controls.h"
 #include "core/draw/draw.h"
 #include "core/public/public_session.h"
+#include "layout.h"
 #include "result_list.h"
 #include "round_dialog.h"
 #include "system_calls.h"
@@ -30,6 +31,8 @@ inline constexpr wchar_t kPublicDrawClass[] = L"TPublicDrawForm";
 
 struct PublicDrawSeams {
   SystemCalls calls;
+  // The window it opens beside: on its monitor's work area.
+  HWND mainWindow = nullptr;
   int dpi = 96;
   DrawServices services;
   std::chrono::milliseconds progressDelay{500};
@@ -89,9 +92,16 @@ class PublicDrawWindow final : private PublicDrawView {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(UINT id, UINT code, HWND control);
   void Press(HWND button);
-  void BuildAnnounceStep(const Builder& make);
-  void BuildDrawStep(const Builder& make);
-  void BuildVerifyStep(const Builder& make);
+  // The labels and frames, which the layout places too.
+  struct Labels {
+    HWND announceStep, first, last, count, exclude, source, announcement;
+    HWND drawStep, value, results, record;
+    HWND verifyStep;
+  };
+  void BuildAnnounceStep(const Builder& make, Labels& labels);
+  void BuildDrawStep(const Builder& make, Labels& labels);
+  void BuildVerifyStep(const Builder& make, Labels& labels);
+  Box Arrangement(const Labels& labels) const;
   // Each field's edit, in the order of the steps.
   std::array<std::pair<PublicField, HWND>, 6> Fields() const;
   std::optional<PublicField> FieldOf(HWND edit) const;
@@ -121,6 +131,7 @@ class PublicDrawWindow final : private PublicDrawView {
   Font font_;
   Scale scale_;
   std::optional<ResultList> results_;
+  WindowLayout layout_;
   VerifyDialog* verify_ = nullptr;  // while the verification dialog is open
   RoundDialog* round_ = nullptr;    // while the round dialog is open
 };

@@ -32,21 +32,19 @@ RoundDialog::RoundDialog(HWND owner, const Scale& scale, HFONT font, const Syste
     : owner_(owner), calls_(calls) {
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_DATE_CLASSES};
   InitCommonControlsEx(&controls);
-  MakeDialog({owner, DispatchToObject<RoundDialog>, kRoundClass, texts::kRoundCaption, 420, 140},
-             scale, this, [&](HWND dialog) { Build(Builder(dialog, scale, font)); });
+  MakeDialog({owner, DispatchToObject<RoundDialog>, kRoundClass, texts::kRoundCaption, 0, 0}, scale,
+             this, [&](HWND dialog) {
+               layout_ =
+                   WindowLayout(dialog, Build(Builder(dialog, scale, font), scale), scale, 12);
+               layout_.Open(calls_.workArea(owner_));
+             });
 }
 
-void RoundDialog::Build(const Builder& make) {
+Box RoundDialog::Build(const Builder& make, const Scale& scale) {
   // The hint wraps to a second line.
-  make.Text(texts::kRoundHint, 12, 12, 396, 28);
-  make.Label(texts::kClosingTimeLabel, 12, 52);
-  time_ = make.Make({.className = DATETIMEPICK_CLASSW,
-                     .style = WS_TABSTOP,
-                     .left = 150,
-                     .top = 48,
-                     .width = 150,
-                     .height = 21,
-                     .id = kRoundTimeId});
+  const HWND hint = make.Text(texts::kRoundHint, 0, 0, 0, 0);
+  const HWND label = make.Label(texts::kClosingTimeLabel, 0, 0);
+  time_ = make.Make({.className = DATETIMEPICK_CLASSW, .style = WS_TABSTOP, .id = kRoundTimeId});
   SendMessageW(time_, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"yyyy'-'MM'-'dd' 'HH':'mm"));
   // To the minute: the seconds are not shown, so they are not kept either.
   SYSTEMTIME now;
@@ -54,11 +52,22 @@ void RoundDialog::Build(const Builder& make) {
   now.wSecond = 0;
   now.wMilliseconds = 0;
   SendMessageW(time_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&now));
-  line_ = make.Text({}, 12, 80, 396, 16, kRoundLineId);
+  line_ = make.Text({}, 0, 0, 0, 0, kRoundLineId);
   // The default button: Enter in the picker accepts.
-  make.Button(texts::kOkButton, 236, 106, 80, IDOK, BS_DEFPUSHBUTTON);
-  make.Button(texts::kCancelButton, 328, 106, 80, IDCANCEL);
+  const HWND ok = make.Button(texts::kOkButton, 0, 0, 0, IDOK, BS_DEFPUSHBUTTON);
+  const HWND cancel = make.Button(texts::kCancelButton, 0, 0, 0, IDCANCEL);
   ShowRound();
+
+  Box time = Box::Row();
+  time.Add(label, SizeOf(label, scale)).Add(time_, {150, 21}).Gap(0, 1);
+  Box buttons = Box::Row(12);
+  buttons.Gap(0, 1).Add(ok, {80, 25}).Add(cancel, {80, 25});
+  Box column = Box::Column();
+  column.Add(hint, {396, 28}, 0, true)
+      .Add(std::move(time))
+      .Add(line_, {396, 16}, 0, true)
+      .Add(std::move(buttons));
+  return column;
 }
 
 RoundDialog::~RoundDialog() {
@@ -76,6 +85,7 @@ std::optional<std::u16string> RoundDialog::Run() {
 }
 
 LRESULT RoundDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = layout_.Handle(message, wParam, lParam)) return *answer;
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "controls.h"
+#include "layout.h"
 #include "system_calls.h"
 
 namespace floordraw::windows_app {
@@ -38,7 +39,7 @@ class RoundDialog {
   template <class T>
   friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
 
-  void Build(const Builder& make);
+  Box Build(const Builder& make, const Scale& scale);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   std::int64_t ClosingTime() const;
   void ShowRound();
@@ -49,6 +50,7 @@ class RoundDialog {
   HWND time_ = nullptr;
   HWND line_ = nullptr;
   FocusKeeper focus_;
+  WindowLayout layout_;
   bool done_ = false;
   bool accepted_ = false;
 };

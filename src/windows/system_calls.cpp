@@ -48,6 +48,19 @@ std::wstring ProgramPath() {
   }
 }
 
+RECT WorkArea(HWND owner) {
+  const HMONITOR monitor = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                                 : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) {
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+  }
+  return info.rcWork;
+}
+
 }  // namespace
 
 SystemCalls RealSystemCalls() {
@@ -62,6 +75,7 @@ SystemCalls RealSystemCalls() {
                            const wchar_t* fileName) { return AskForFile(owner, fileName, true); },
       .openFileDialog = [](HWND owner) { return AskForFile(owner, nullptr, false); },
       .programPath = ProgramPath,
+      .workArea = WorkArea,
   };
 }
 

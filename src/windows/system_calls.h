@@ -1,6 +1,6 @@
 // The calls through which the windows reach beyond themselves: message boxes,
-// the shell, the file dialogs and the program's own path. Tests hand the windows recorders in their
-// place.
+// the shell, the file dialogs, the program's own path and the screen's work
+// area. Tests hand the windows recorders in their place.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +26,9 @@ struct SystemCalls {
   std::function<std::optional<std::wstring>(HWND owner)> openFileDialog;
   // kernel32 GetModuleFileNameW: the running program's path.
   std::function<std::wstring()> programPath;
+  // The work area (the screen less the taskbar) of the monitor `owner` is
+  // on, or of the primary monitor when there is no owner.
+  std::function<RECT(HWND owner)> workArea;
 };
 
 SystemCalls RealSystemCalls();

@@ -18,6 +18,12 @@ namespace floordraw::windows_app {
 
 namespace {
 
+// What the boxes show at the dialog's first size: a record of three winners
+// and two replacements, and a report of a few lines, without scrolling.
+constexpr int kRecordLines = 11;
+constexpr int kReportLines = 5;
+constexpr int kRecordWidth = 560;
+
 // The record box's text as typed: Enter gives CR LF there, and a paste
 // holding CR is taken as data, so each CR LF stands for a line's "\n".
 std::u16string TypedText(HWND box) {
@@ -40,23 +46,44 @@ VerifyDialog::VerifyDialog(HWND owner, const Scale& scale, HFONT font, const Sys
       calls_(calls),
       progressDelay_(progressDelay),
       verification_(session) {
-  MakeDialog({owner, DispatchToObject<VerifyDialog>, kVerifyClass, texts::kVerifyCaption, 460, 404},
-             scale_, this, [&](HWND dialog) { Build(Builder(dialog, scale_, font_)); });
+  MakeDialog({owner, DispatchToObject<VerifyDialog>, kVerifyClass, texts::kVerifyCaption, 0, 0,
+              WS_THICKFRAME | WS_MAXIMIZEBOX},
+             scale_, this, [&](HWND dialog) {
+               layout_ = WindowLayout(dialog, Build(Builder(dialog, scale_, font_)), scale_, 12);
+               layout_.Open(calls_.workArea(owner_));
+             });
   // Last: nothing may fail once the box points back at this object.
   SetWindowSubclass(record_, RecordProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
-void VerifyDialog::Build(const Builder& make) {
-  make.Label(texts::kVerifyHint, 12, 12);
-  record_ = make.TextBox(12, 30, 436, 150, kVerifyRecordId, false);
+Box VerifyDialog::Build(const Builder& make) {
+  const HWND hint = make.Label(texts::kVerifyHint, 0, 0);
+  record_ = make.TextBox(0, 0, 0, 0, kVerifyRecordId, false);
   // Two lines, for a long file name.
-  status_ = make.Text({}, 12, 186, 436, 26, kVerifyStatusId);
-  make.Button(texts::kOpenRecordButton, 12, 218, 90, kVerifyOpenId);
-  make.Button(texts::kClearRecordButton, 110, 218, 90, kVerifyClearId);
-  make.Button(texts::kVerifyRunButton, 208, 218, 90, kVerifyRunId);
-  make.Label(texts::kVerifyReportLabel, 12, 256);
-  report_ = make.TextBox(12, 274, 436, 88, kVerifyReportId, true);
-  make.Button(texts::kCloseButton, 358, 370, 90, IDCANCEL);
+  status_ = make.Text({}, 0, 0, 0, 0, kVerifyStatusId);
+  const HWND open = make.Button(texts::kOpenRecordButton, 0, 0, 0, kVerifyOpenId);
+  const HWND clear = make.Button(texts::kClearRecordButton, 0, 0, 0, kVerifyClearId);
+  const HWND run = make.Button(texts::kVerifyRunButton, 0, 0, 0, kVerifyRunId);
+  const HWND reportLabel = make.Label(texts::kVerifyReportLabel, 0, 0);
+  report_ = make.TextBox(0, 0, 0, 0, kVerifyReportId, true);
+  const HWND close = make.Button(texts::kCloseButton, 0, 0, 0, IDCANCEL);
+
+  constexpr Extent kButton{90, 25};
+  Box buttons = Box::Row();
+  buttons.Add(open, kButton).Add(clear, kButton).Add(run, kButton).Gap(0, 1);
+  Box closeRow = Box::Row();
+  closeRow.Gap(0, 1).Add(close, kButton);
+  Box column = Box::Column();
+  column.Add(hint, SizeOf(hint, scale_))
+      .Add(record_, {300, TextBoxHeight(3, font_, scale_)},
+           {kRecordWidth, TextBoxHeight(kRecordLines, font_, scale_)}, 2, true)
+      .Add(status_, {300, 26}, 0, true)
+      .Add(std::move(buttons))
+      .Add(reportLabel, SizeOf(reportLabel, scale_))
+      .Add(report_, {300, TextBoxHeight(2, font_, scale_)},
+           {kRecordWidth, TextBoxHeight(kReportLines, font_, scale_)}, 1, true)
+      .Add(std::move(closeRow));
+  return column;
 }
 
 VerifyDialog::~VerifyDialog() {
@@ -76,6 +103,7 @@ void VerifyDialog::RunJob(JobControl& job) {
 }
 
 LRESULT VerifyDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = layout_.Handle(message, wParam, lParam)) return *answer;
   switch (message) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

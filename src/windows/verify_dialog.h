@@ -12,6 +12,7 @@
 
 #include "controls.h"
 #include "core/public/record_verification.h"
+#include "layout.h"
 #include "system_calls.h"
 
 namespace floordraw::windows_app {
@@ -49,7 +50,7 @@ class VerifyDialog {
   template <class T>
   friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
 
-  void Build(const Builder& make);
+  Box Build(const Builder& make);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // The record box: a paste is offered to the verification first, and only
   // what it leaves reaches the box, so a record of megabytes is never laid out.
@@ -75,6 +76,7 @@ class VerifyDialog {
   HWND status_ = nullptr;
   HWND report_ = nullptr;
   FocusKeeper focus_;
+  WindowLayout layout_;
   bool done_ = false;
 };
 

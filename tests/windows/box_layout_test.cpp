@@ -112,5 +112,35 @@ WINDOW_TEST("sizes and spacing scale with the window's font") {
   EXPECT(At(b, 72, 0, 90, 30));
 }
 
+WINDOW_TEST("short of the preferred room items grow towards it evenly, past it what stretches") {
+  // One asks for 20 more than its least, the other for 10 more and stretches.
+  const struct {
+    int length, first, second;
+  } cases[] = {{10, 10, 10}, {20, 10, 10}, {35, 20, 15}, {36, 20, 16}, {50, 30, 20}, {60, 30, 30}};
+  for (const auto& c : cases) {
+    const Parent parent;
+    const HWND a = parent.Child(), b = parent.Child();
+    Box column = Box::Column(0);
+    column.Add(a, {40, 10}, {40, 30}, 0, true).Add(b, {40, 10}, {40, 20}, 1, true);
+    EXPECT(column.Minimum().height == 20 && column.Preferred().height == 50);
+    column.Place({0, 0, 40, c.length}, Scale());
+    EXPECT(At(a, 0, 0, 40, c.first));
+    EXPECT(At(b, 0, c.first, 40, c.second));
+  }
+}
+
+WINDOW_TEST("across a row an item takes its preferred breadth where there is room") {
+  const struct { int breadth, height; } cases[] = {{5, 10}, {15, 15}, {30, 20}};
+  for (const auto& c : cases) {
+    const Parent parent;
+    const HWND item = parent.Child();
+    Box row = Box::Row();
+    row.Add(item, {40, 10}, {60, 20});
+    EXPECT(row.Preferred().width == 60 && row.Preferred().height == 20);
+    row.Place({0, 0, 60, c.breadth}, Scale());
+    EXPECT(At(item, 0, (c.breadth - c.height) / 2, 60, c.height));
+  }
+}
+
 }  // namespace
 }  // namespace floordraw::windows_tests

@@ -88,7 +88,8 @@ const std::wstring& ProgramPath() {
 }
 
 SystemCalls Recorder::Calls() {
-  auto realProgramPath = windows_app::RealSystemCalls().programPath;
+  const SystemCalls real = windows_app::RealSystemCalls();
+  auto realProgramPath = real.programPath;
   return SystemCalls{
       .messageBox =
           [this](HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
@@ -110,6 +111,11 @@ SystemCalls Recorder::Calls() {
       .openFileDialog = [this](HWND) { return openPath; },
       .programPath = [this,
                       realProgramPath] { return programPath ? *programPath : realProgramPath(); },
+      .workArea =
+          [this, realWorkArea = real.workArea](HWND owner) {
+            workAreaOwners.push_back(owner);
+            return workArea ? *workArea : realWorkArea(owner);
+          },
   };
 }
 

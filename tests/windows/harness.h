@@ -95,6 +95,10 @@ struct Recorder {
   std::optional<std::wstring> openPath;
   // The program's path, as the windows are told; none: the test program's.
   std::optional<std::wstring> programPath;
+  // The screen's work area, as the windows are told; none: the real one.
+  // Each window that asked for it.
+  std::optional<RECT> workArea;
+  std::vector<HWND> workAreaOwners;
 
   SystemCalls Calls();
 };

@@ -4,7 +4,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
@@ -163,6 +165,14 @@ std::vector<std::wstring> Lines(HWND list) {
   return lines;
 }
 
+// A control's place in its window's client area.
+RECT InWindow(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetAncestor(control, GA_ROOT), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
 HWND LabelBefore(HWND control) {
   return GetWindow(control, GW_HWNDPREV);
 }
@@ -246,15 +256,11 @@ WINDOW_TEST("public draw scaled for a denser screen as the main window is") {
       windows_app::TextHeight(reinterpret_cast<HFONT>(SendMessageW(w.First, WM_GETFONT, 0, 0)));
   const auto scaled = [&](int pixels) { return MulDiv(pixels, height, 13); };
   EXPECT(height > 13);
-  RECT client;
-  GetClientRect(w.Handle(), &client);
-  // Its height may not fit this 768-pixel screen at 144 dpi, and is cut.
-  EXPECT(client.right == scaled(520));
-  RECT field;
-  GetWindowRect(w.Value, &field);
-  MapWindowPoints(nullptr, w.Handle(), reinterpret_cast<POINT*>(&field), 2);
-  EXPECT(field.left == scaled(96) && field.top == scaled(264) &&
-         field.right - field.left == scaled(310));
+  // Edits and buttons are as high as the main window's would be.
+  const RECT field = InWindow(w.Value);
+  const RECT button = InWindow(w.DrawButton);
+  EXPECT(field.bottom - field.top == scaled(21) && field.right - field.left >= scaled(200));
+  EXPECT(button.bottom - button.top == scaled(25));
   EXPECT(recorder.boxes.empty());
 }
 
@@ -1154,6 +1160,310 @@ WINDOW_TEST("verify dialog keyboard: Tab order, Enter presses the focused button
   EXPECT_TEXT(report, kVerified);
   EXPECT(cleared.text.empty() && !cleared.readOnly && focusBack);
   EXPECT(!IsWindow(dialog) && IsWindowEnabled(w.Handle()));
+}
+
+// ---- fitting the screen ----------------------------------------------------
+
+// Work areas of two common screens: 1366×768 less a 40-pixel taskbar below,
+// 1920×1080 less one above.
+const struct Screen {
+  const char* name;
+  RECT workArea;
+} kScreens[] = {{"1366x768", {0, 0, 1366, 728}}, {"1920x1080", {0, 40, 1920, 1080}}};
+// 100 %, 125 %, 150 % and 200 %.
+constexpr int kDensities[] = {96, 120, 144, 192};
+
+bool Within(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+RECT FrameOf(HWND window) {
+  RECT frame;
+  GetWindowRect(window, &frame);
+  return frame;
+}
+
+bool CentredIn(const RECT& frame, const RECT& area) {
+  return std::abs((frame.left - area.left) - (area.right - frame.right)) <= 1 &&
+         std::abs((frame.top - area.top) - (area.bottom - frame.bottom)) <= 1;
+}
+
+// Lines a multiline box shows at once: its client height over its font's.
+int VisibleLines(HWND box) {
+  RECT client;
+  GetClientRect(box, &client);
+  const HDC dc = GetDC(box);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  return client.bottom / metrics.tmHeight;
+}
+
+// Lines as the box lays them out: a line it wrapped counts twice.
+int BoxLines(HWND box) {
+  return static_cast<int>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+}
+
+int TextLines(const std::wstring& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), L'\n')) + 1;
+}
+
+// True when the window scrolls along `bar`.
+bool Scrolls(HWND window, int bar) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  return GetScrollInfo(window, bar, &info) &&
+         info.nMax - info.nMin + 1 > static_cast<int>(info.nPage);
+}
+
+// Scrolled to its far corner: whether `control` is then in the client area.
+bool ReachedByScrolling(HWND window, HWND control) {
+  SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(window, WM_HSCROLL, SB_RIGHT, 0);
+  RECT client;
+  GetClientRect(window, &client);
+  const bool reached = Within(InWindow(control), client);
+  SendMessageW(window, WM_VSCROLL, SB_TOP, 0);
+  SendMessageW(window, WM_HSCROLL, SB_LEFT, 0);
+  return reached;
+}
+
+// A drawn example with two replacements: three winners, two more after.
+void DrawWithReplacements(TForm1& f, PublicDrawWindow& w) {
+  DrawExample(f, w);
+  Press(f, w.ReplacementButton);
+  Press(f, w.ReplacementButton);
+}
+
+// The main window at `dpi` on a screen whose work area is `area`, the public
+// draw's window opened over it.
+struct OpenedOn {
+  Shown shown;
+  PublicDrawWindow* w;
+  OpenedOn(int dpi, const RECT& area) : shown(TForm1Seams{.dpi = dpi}) {
+    shown.recorder.workArea = area;
+    w = OpenFromSystemMenu(*shown.form);
+  }
+};
+
+// `check` on the public draw's window opened on each screen at each density;
+// a failing case is named.
+void OnEveryScreen(const std::function<void(Shown&, PublicDrawWindow&, const RECT& area)>& check) {
+  for (const Screen& screen : kScreens) {
+    for (const int dpi : kDensities) {
+      const int failures = FailureCount();
+      OpenedOn opened(dpi, screen.workArea);
+      EXPECT(opened.w != nullptr);
+      if (opened.w) check(opened.shown, *opened.w, screen.workArea);
+      if (FailureCount() != failures) std::printf("    at %d dpi on %s\n", dpi, screen.name);
+    }
+  }
+}
+
+WINDOW_TEST("public draw opens centred in the work area at every density, showing all it holds") {
+  OnEveryScreen([](Shown& shown, PublicDrawWindow& w, const RECT& area) {
+    TForm1& f = *shown.form;
+    // The main window's monitor.
+    EXPECT(shown.recorder.workAreaOwners == std::vector<HWND>{f.Handle()});
+    const RECT frame = FrameOf(w.Handle());
+    EXPECT(Within(frame, area) && CentredIn(frame, area));
+    EXPECT(HasStyle(w.Handle(), WS_THICKFRAME | WS_MAXIMIZEBOX));
+
+    DrawWithReplacements(f, w);
+    EXPECT(LineCount(w.WinnerList) == 5);
+    // No line wraps: they scroll sideways.
+    for (const HWND box : {w.Announcement, w.Record}) {
+      EXPECT(HasStyle(box, WS_HSCROLL | ES_AUTOHSCROLL));
+      EXPECT(BoxLines(box) == TextLines(Text(box)));
+    }
+    const bool cut = frame.bottom - frame.top == area.bottom - area.top;
+    if (!cut) {
+      // The whole announcement with its fingerprint, the whole record.
+      EXPECT(VisibleLines(w.Announcement) >= BoxLines(w.Announcement));
+      EXPECT(VisibleLines(w.Record) >= BoxLines(w.Record));
+      EXPECT(!Scrolls(w.Handle(), SB_VERT) && !Scrolls(w.Handle(), SB_HORZ));
+    }
+    // Cut to the work area, it scrolls only when even its least does not fit.
+    EXPECT(ReachedByScrolling(w.Handle(), w.OpenPageButton));
+    EXPECT(ReachedByScrolling(w.Handle(), w.DrawButton));
+
+    // The edits of the first two steps start on one column.
+    const LONG column = InWindow(w.First).left;
+    for (const HWND edit : {w.Exclude, w.Source, w.Announcement, w.Value})
+      EXPECT(InWindow(edit).left == column);
+    for (const HWND edit : {w.First, w.Exclude, w.Source, w.Value})
+      EXPECT(InWindow(LabelBefore(edit)).right <= column);
+  });
+}
+
+WINDOW_TEST("public draw: larger, its boxes grow; it keeps a least size, and scrolls below it") {
+  {
+    OpenedOn opened(96, {0, 40, 1920, 1080});
+    EXPECT(opened.w != nullptr);
+    if (!opened.w) return;
+    PublicDrawWindow& w = *opened.w;
+    DrawWithReplacements(*opened.shown.form, w);
+    const HWND boxes[] = {w.Announcement, w.WinnerList, w.Record};
+    RECT before[std::size(boxes)];
+    for (std::size_t i = 0; i < std::size(boxes); ++i) before[i] = InWindow(boxes[i]);
+    const RECT opening = FrameOf(w.Handle());
+    SetWindowPos(w.Handle(), nullptr, 0, 0, opening.right - opening.left + 200,
+                 opening.bottom - opening.top + 300, SWP_NOMOVE | SWP_NOZORDER);
+    for (std::size_t i = 0; i < std::size(boxes); ++i) {
+      const RECT after = InWindow(boxes[i]);
+      EXPECT(after.bottom - after.top > before[i].bottom - before[i].top);
+    }
+    EXPECT(InWindow(w.Record).right - InWindow(w.Record).left > before[2].right - before[2].left);
+    // The list's one column spans it.
+    RECT list;
+    GetClientRect(w.WinnerList, &list);
+    EXPECT(SendMessageW(w.WinnerList, LVM_GETCOLUMNWIDTH, 0, 0) == list.right);
+
+    // Made as small as it goes: its least size, smaller than it opened,
+    // with everything still in view.
+    MINMAXINFO limits{};
+    SendMessageW(w.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT(limits.ptMinTrackSize.x < opening.right - opening.left &&
+           limits.ptMinTrackSize.y < opening.bottom - opening.top);
+    SetWindowPos(w.Handle(), nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT least = FrameOf(w.Handle());
+    EXPECT(least.right - least.left == limits.ptMinTrackSize.x &&
+           least.bottom - least.top == limits.ptMinTrackSize.y);
+    EXPECT(!Scrolls(w.Handle(), SB_VERT) && !Scrolls(w.Handle(), SB_HORZ));
+    RECT client;
+    GetClientRect(w.Handle(), &client);
+    for (const HWND control :
+         {w.First, w.Count, w.RoundButton, w.AnnounceButton, w.Announcement, w.CopyPostButton,
+          w.DrawButton, w.WinnerList, w.Record, w.SaveRecordButton, w.OpenPageButton})
+      EXPECT(Within(InWindow(control), client));
+  }
+  {
+    // 200 % on 1366×768: 683×364 logical pixels hold nothing whole. The
+    // window takes the work area's height and its content scrolls, by the
+    // bar and by the wheel.
+    const RECT area{0, 0, 1366, 728};
+    OpenedOn opened(192, area);
+    EXPECT(opened.w != nullptr);
+    if (!opened.w) return;
+    PublicDrawWindow& w = *opened.w;
+    const RECT frame = FrameOf(w.Handle());
+    EXPECT(frame.top == area.top && frame.bottom == area.bottom);
+    EXPECT(Scrolls(w.Handle(), SB_VERT));
+    MINMAXINFO limits{};
+    SendMessageW(w.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT(limits.ptMinTrackSize.y <= area.bottom - area.top);
+    const LONG top = InWindow(w.VerifyButton).top;
+    const std::function<void()> downs[] = {
+        [&] { SendMessageW(w.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0); },
+        [&] { SendMessageW(w.Handle(), WM_VSCROLL, SB_LINEDOWN, 0); },
+        [&] { SendMessageW(w.Handle(), WM_VSCROLL, SB_PAGEDOWN, 0); }};
+    for (const auto& down : downs) {
+      down();
+      EXPECT(InWindow(w.VerifyButton).top < top);
+      SendMessageW(w.Handle(), WM_VSCROLL, SB_TOP, 0);
+      EXPECT(InWindow(w.VerifyButton).top == top);
+    }
+    EXPECT(ReachedByScrolling(w.Handle(), w.OpenPageButton));
+
+    // Tab scrolls to the control it moves to, down and, past the last, up.
+    DrawWithReplacements(*opened.shown.form, w);
+    RECT client;
+    GetClientRect(w.Handle(), &client);
+    EXPECT(!Within(InWindow(w.VerifyButton), client));
+    SetFocus(w.SaveRecordButton);
+    for (const HWND next : {w.VerifyButton, w.OpenPageButton, w.First}) {
+      PressKey(*opened.shown.form, VK_TAB);
+      EXPECT(GetFocus() == next && Within(InWindow(next), client));
+    }
+  }
+}
+
+WINDOW_TEST("verification and round dialogs open in the public window's work area") {
+  const std::wstring record = CrLf(FromUtf8(testing::kExclusionsRecord));
+  OnEveryScreen([&](Shown& shown, PublicDrawWindow& w, const RECT& area) {
+    TForm1& f = *shown.form;
+    auto& owners = shown.recorder.workAreaOwners;
+
+    struct {
+      std::wstring caption;
+      RECT frame{};
+      int visible = 0, held = 0;
+      bool reached = false;
+    } verify;
+    Verification(
+        f, w,
+        [&](HWND dialog) {
+          const HWND box = GetDlgItem(dialog, windows_app::kVerifyRecordId);
+          SetWindowTextW(box, record.c_str());
+          verify.caption = Text(dialog);
+          verify.frame = FrameOf(dialog);
+          verify.visible = VisibleLines(box);
+          verify.held = BoxLines(box);
+          verify.reached = ReachedByScrolling(dialog, GetDlgItem(dialog, IDCANCEL));
+        },
+        false);
+    EXPECT_TEXT(verify.caption, L"验证记录");
+    EXPECT(!owners.empty() && owners.back() == w.Handle());
+    EXPECT(Within(verify.frame, area) && CentredIn(verify.frame, area));
+    EXPECT(verify.reached);
+    if (verify.frame.bottom - verify.frame.top < area.bottom - area.top)
+      EXPECT(verify.visible >= verify.held);
+
+    owners.clear();
+    RECT round{};
+    bool roundReached = false;
+    PickRound(f, w, SYSTEMTIME{2026, 12, 0, 20, 12, 0, 0, 0}, [&](HWND dialog) {
+      round = FrameOf(dialog);
+      roundReached = ReachedByScrolling(dialog, GetDlgItem(dialog, IDOK));
+      PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    EXPECT(owners == std::vector<HWND>{w.Handle()});
+    EXPECT(Within(round, area) && CentredIn(round, area) && roundReached);
+  });
+}
+
+WINDOW_TEST("公开抽奖… again brings the open window to the front; its questions are its own") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  DrawExample(f, w);
+  const struct {
+    const char* how;
+    std::function<void()> choose;
+    bool minimised;
+  } ways[] = {
+      {"system menu", [&] { SendMessageW(f.Handle(), WM_SYSCOMMAND, kPublicDrawCommand, 0); },
+       false},
+      {"system menu", [&] { SendMessageW(f.Handle(), WM_SYSCOMMAND, kPublicDrawCommand, 0); },
+       true},
+      {"list menu", [&] { SendMessageW(f.Memo1, WM_COMMAND, kPublicDrawCommand, 0); }, false},
+      {"list menu", [&] { SendMessageW(f.Memo1, WM_COMMAND, kPublicDrawCommand, 0); }, true},
+  };
+  for (const auto& way : ways) {
+    const int failures = FailureCount();
+    if (way.minimised) ShowWindow(w.Handle(), SW_MINIMIZE);
+    SetForegroundWindow(f.Handle());
+    Pump(f);
+    EXPECT(GetForegroundWindow() == f.Handle());
+    way.choose();
+    Pump(f);
+    EXPECT(f.PublicDraw() == &w);
+    EXPECT(GetForegroundWindow() == w.Handle() && !IsIconic(w.Handle()));
+    if (FailureCount() != failures)
+      std::printf("    from the %s, %s\n", way.how, way.minimised ? "minimised" : "behind");
+  }
+
+  // The unsaved record's question stands over the window it asks about.
+  shown.recorder.answers = {IDNO};
+  SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
+  Pump(f);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (!shown.recorder.boxes.empty()) EXPECT(shown.recorder.boxes[0].owner == w.Handle());
+  EXPECT(f.PublicDraw() == &w && IsWindow(w.Handle()));
 }
 
 }  // namespace
