@@ -29,6 +29,28 @@ namespace floordraw::windows_app {
 
 inline constexpr wchar_t kPublicDrawClass[] = L"TPublicDrawForm";
 
+// The window's controls. Not 1 or 2: the dialog manager reports Enter and Esc as IDOK and IDCANCEL.
+enum PublicDrawControlId : int {
+  kFirstId = 201,
+  kLastId,
+  kCountId,
+  kExcludeId,
+  kSourceId,
+  kAnnounceId,
+  kAnnouncementId,
+  kCopyPostId,
+  kValueId,
+  kDrawId,
+  kWinnersId,
+  kReplacementId,
+  kRecordId,
+  kCopyRecordId,
+  kSaveRecordId,
+  kVerifyId,
+  kOpenPageId,
+  kRoundId,
+};
+
 struct PublicDrawSeams {
   SystemCalls calls;
   // The window it opens beside: on its monitor's work area.

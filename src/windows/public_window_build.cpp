@@ -1,0 +1,151 @@
+// The public draw window's controls, made in the order of the steps, and
+// how they share out the window's room.
+#include "public_window.h"
+
+#include <commctrl.h>
+
+#include "core/text/texts.h"
+#include "win_text.h"
+
+namespace floordraw::windows_app {
+
+namespace {
+
+// Lines the boxes show at the window's first size: the announcement with its
+// fingerprint, and a record of three winners and two replacements.
+constexpr int kAnnouncementLines = 8;
+constexpr int kRecordLines = 11;
+// The boxes' width at that size, and the winners' list's, in 96-dpi units.
+constexpr int kBoxWidth = 600;
+constexpr int kListWidth = 140;
+
+void SetCueBanner(HWND edit, std::u16string_view hint) {
+  SendMessageW(edit, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(ToWide(hint).c_str()));
+}
+
+}  // namespace
+
+void PublicDrawWindow::BuildAnnounceStep(const Builder& make, Labels& labels) {
+  labels.announceStep = make.Group(texts::kStepAnnounce, 0, 0);
+  labels.first = make.Label(texts::kStartFloorLabel, 0, 0);
+  First = make.Edit(kFirstId);
+  labels.last = make.Label(texts::kEndFloorLabel, 0, 0);
+  Last = make.Edit(kLastId);
+  labels.count = make.Label(texts::kDrawCountLabel, 0, 0);
+  Count = make.Edit(kCountId);
+  labels.exclude = make.Label(texts::kExcludeLabel, 0, 0);
+  Exclude = make.Edit(kExcludeId);
+  labels.source = make.Label(texts::kSourceLabel, 0, 0);
+  Source = make.Edit(kSourceId);
+  RoundButton = make.Button(texts::kRoundButton, 0, 0, 0, kRoundId);
+  SetCueBanner(Exclude, texts::kExcludeHint);
+  SetCueBanner(Source, texts::kSourceHint);
+  AnnounceButton = make.Button(texts::kAnnounceButton, 0, 0, 0, kAnnounceId);
+  labels.announcement = make.Label(texts::kAnnouncementLabel, 0, 0);
+  Announcement = make.TextBox(0, 0, 0, 0, kAnnouncementId, true);
+  CopyPostButton = make.Button(texts::kCopyPostButton, 0, 0, 0, kCopyPostId);
+}
+
+void PublicDrawWindow::BuildDrawStep(const Builder& make, Labels& labels) {
+  labels.drawStep = make.Group(texts::kStepDraw, 0, 0);
+  labels.value = make.Label(texts::kValueLabel, 0, 0);
+  Value = make.Edit(kValueId);
+  DrawButton = make.Button(texts::kDrawButton, 0, 0, 0, kDrawId);
+  labels.results = make.Label(texts::kResultsLabel, 0, 0);
+  // Made at its usual size: its one column is measured on it.
+  const ControlArgs listPlace{
+      .className = WC_LISTVIEWW, .width = kListWidth, .height = 120, .id = kWinnersId};
+  results_.emplace(handle_, listPlace, scale_, font_.get(), calls_);
+  WinnerList = results_->Handle();
+  ReplacementButton = make.Button(texts::kReplacementButton, 0, 0, 0, kReplacementId);
+  labels.record = make.Label(texts::kRecordLabel, 0, 0);
+  Record = make.TextBox(0, 0, 0, 0, kRecordId, true);
+  CopyRecordButton = make.Button(texts::kCopyRecordButton, 0, 0, 0, kCopyRecordId);
+  SaveRecordButton = make.Button(texts::kSaveRecordButton, 0, 0, 0, kSaveRecordId);
+}
+
+void PublicDrawWindow::BuildVerifyStep(const Builder& make, Labels& labels) {
+  labels.verifyStep = make.Group(texts::kStepVerify, 0, 0);
+  VerifyButton = make.Button(texts::kVerifyButton, 0, 0, 0, kVerifyId);
+  OpenPageButton = make.Button(texts::kOpenPageButton, 0, 0, 0, kOpenPageId);
+}
+
+Box PublicDrawWindow::Arrangement(const Labels& labels) const {
+  // The edits of both steps start on one column, after the widest label.
+  int column = 0;
+  for (const HWND label :
+       {labels.first, labels.exclude, labels.source, labels.announcement, labels.value})
+    column = std::max(column, SizeOf(label, scale_).width);
+  const auto label = [&](HWND control, bool inColumn = true) {
+    const Extent size = SizeOf(control, scale_);
+    return Extent{inColumn ? column : size.width, size.height};
+  };
+  constexpr Extent kEdit{70, 21};
+  const auto boxHeight = [&](int lines) { return TextBoxHeight(lines, font_.get(), scale_); };
+  // The whole announcement with its fingerprint, and a whole record of
+  // three winners and two replacements, at the size the window opens at.
+  const Extent announcement{360, boxHeight(2)};
+  const Extent announcementShown{kBoxWidth, boxHeight(kAnnouncementLines)};
+  const Extent record{220, boxHeight(3)};
+  const Extent recordShown{kBoxWidth - kListWidth - 8, boxHeight(kRecordLines)};
+
+  Box numbers = Box::Row();
+  numbers.Add(labels.first, label(labels.first))
+      .Add(First, kEdit)
+      .Gap(8)
+      .Add(labels.last, label(labels.last, false))
+      .Add(Last, kEdit)
+      .Gap(8)
+      .Add(labels.count, label(labels.count, false))
+      .Add(Count, kEdit)
+      .Gap(0, 1);
+  Box exclude = Box::Row();
+  exclude.Add(labels.exclude, label(labels.exclude)).Add(Exclude, {200, 21}, {404, 21}, 1);
+  Box source = Box::Row();
+  source.Add(labels.source, label(labels.source))
+      .Add(Source, {160, 21}, {280, 21}, 1)
+      .Add(RoundButton, {118, 25})
+      .Add(AnnounceButton, {90, 25});
+  Box announcementLabel = Box::Column();
+  announcementLabel.Add(labels.announcement, label(labels.announcement)).Gap(0, 1);
+  Box post = Box::Row();
+  post.Add(announcementLabel).Add(Announcement, announcement, announcementShown, 1, true);
+  Box copyPost = Box::Row();
+  copyPost.Gap(column).Add(CopyPostButton, {90, 25}).Gap(0, 1);
+  Box announce = Box::Column(5);
+  announce.Add(std::move(numbers))
+      .Add(std::move(exclude))
+      .Add(std::move(source))
+      .Add(std::move(post), 1)
+      .Add(std::move(copyPost));
+
+  Box value = Box::Row();
+  value.Add(labels.value, label(labels.value))
+      .Add(Value, {200, 21}, {310, 21}, 1)
+      .Add(DrawButton, {86, 25});
+  Box winners = Box::Column(5);
+  winners.Add(labels.results, label(labels.results, false))
+      .Add(WinnerList, {110, boxHeight(3)}, {kListWidth, 0}, 1, true)
+      .Add(ReplacementButton, {90, 25});
+  Box copyRecord = Box::Row();
+  copyRecord.Add(CopyRecordButton, {90, 25}).Add(SaveRecordButton, {90, 25}).Gap(0, 1);
+  Box recordColumn = Box::Column(5);
+  recordColumn.Add(labels.record, label(labels.record, false))
+      .Add(Record, record, recordShown, 1, true)
+      .Add(std::move(copyRecord));
+  Box results = Box::Row();
+  results.Add(std::move(winners)).Add(std::move(recordColumn), 1);
+  Box draw = Box::Column(5);
+  draw.Add(std::move(value)).Add(std::move(results), 1);
+
+  Box verify = Box::Row();
+  verify.Add(VerifyButton, {100, 25}).Add(OpenPageButton, {110, 25}).Gap(0, 1);
+
+  Box steps = Box::Column(6);
+  steps.Group(labels.announceStep, std::move(announce), 1)
+      .Group(labels.drawStep, std::move(draw), 1)
+      .Group(labels.verifyStep, std::move(verify));
+  return steps;
+}
+
+}  // namespace floordraw::windows_app
