@@ -124,31 +124,29 @@ Extent Box::Scaled(const Scale& scale, bool preferred) const {
 }
 
 void Box::Place(const RECT& area, const Scale& scale) const {
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
   switch (kind_) {
     case Kind::Gap:
       return;
-    case Kind::Control: {
-      SetWindowPos(control_, nullptr, area.left, area.top, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case Kind::Control:
+      SetWindowPos(control_, nullptr, area.left, area.top, area.right - area.left,
+                   area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
       return;
-    }
-    case Kind::Group: {
-      SetWindowPos(control_, nullptr, area.left, area.top, width, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case Kind::Group:
+      SetWindowPos(control_, nullptr, area.left, area.top, area.right - area.left,
+                   area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
       items_.front().Place({area.left + scale(kGroupSide), area.top + scale(kGroupTop),
                             area.right - scale(kGroupSide), area.bottom - scale(kGroupBottom)},
                            scale);
       return;
-    }
     case Kind::Row:
     case Kind::Column:
-      break;
+      PlaceItems(area, scale);
+      return;
   }
+}
+
+std::vector<int> Box::Lengths(int length, const Scale& scale) const {
   const bool row = kind_ == Kind::Row;
-  const int length = row ? width : height;
-  const int breadth = row ? height : width;
   const int gaps = items_.empty() ? 0 : scale(spacing_) * static_cast<int>(items_.size() - 1);
   int least = gaps;
   int wanted = gaps;
@@ -165,7 +163,8 @@ void Box::Place(const RECT& area, const Scale& scale) const {
   int growth = roomy ? 0 : std::max(0, length - least);
   int asked = wanted - least;
   int spare = roomy ? length - wanted : 0;
-  int at = row ? area.left : area.top;
+  std::vector<int> lengths;
+  lengths.reserve(items_.size());
   for (const Box& item : items_) {
     const Extent small = item.Scaled(scale);
     const Extent large = item.Scaled(scale, true);
@@ -187,6 +186,21 @@ void Box::Place(const RECT& area, const Scale& scale) const {
       spare -= share;
       stretches -= item.stretch_;
     }
+    lengths.push_back(along);
+  }
+  return lengths;
+}
+
+void Box::PlaceItems(const RECT& area, const Scale& scale) const {
+  const bool row = kind_ == Kind::Row;
+  const int breadth = row ? area.bottom - area.top : area.right - area.left;
+  const std::vector<int> lengths =
+      Lengths(row ? area.right - area.left : area.bottom - area.top, scale);
+  int at = row ? area.left : area.top;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const Box& item = items_[i];
+    const Extent small = item.Scaled(scale);
+    const Extent large = item.Scaled(scale, true);
     const int smallAcross = row ? small.height : small.width;
     const int largeAcross = row ? large.height : large.width;
     const int across =
@@ -194,6 +208,7 @@ void Box::Place(const RECT& area, const Scale& scale) const {
     // In a row a label stands level with the edit beside it; a column keeps
     // its items to the left.
     const int offset = row ? (breadth - across) / 2 : 0;
+    const int along = lengths[i];
     const RECT place = row ? RECT{at, area.top + offset, at + along, area.top + offset + across}
                            : RECT{area.left, at, area.left + across, at + along};
     item.Place(place, scale);
@@ -254,60 +269,15 @@ std::optional<LRESULT> WindowLayout::Handle(UINT message, WPARAM wParam, LPARAM 
     case WM_SIZE:
       Arrange();
       return 0;
-    case WM_GETMINMAXINFO: {
-      // Never more than the work area holds: past that the content scrolls.
-      Extent least = Frame(MinimumClient());
-      if (!IsRectEmpty(&workArea_)) {
-        least.width = std::min<int>(least.width, workArea_.right - workArea_.left);
-        least.height = std::min<int>(least.height, workArea_.bottom - workArea_.top);
-      }
-      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize = {least.width, least.height};
-      // It may take a work area larger than the screen the system measured.
-      info->ptMaxTrackSize.x =
-          std::max<LONG>(info->ptMaxTrackSize.x, workArea_.right - workArea_.left);
-      info->ptMaxTrackSize.y =
-          std::max<LONG>(info->ptMaxTrackSize.y, workArea_.bottom - workArea_.top);
+    case WM_GETMINMAXINFO:
+      LimitTracking(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
-    }
     case WM_HSCROLL:
-    case WM_VSCROLL: {
+    case WM_VSCROLL:
       // A scroll bar control of its own reports itself; the window's do not.
       if (lParam) return std::nullopt;
-      const int bar = message == WM_HSCROLL ? SB_HORZ : SB_VERT;
-      const SCROLLINFO info = BarOf(window_, bar);
-      const int line = scale_(20);
-      const int page = static_cast<int>(info.nPage);
-      int position = info.nPos;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-          position -= line;
-          break;
-        case SB_LINEDOWN:
-          position += line;
-          break;
-        case SB_PAGEUP:
-          position -= page;
-          break;
-        case SB_PAGEDOWN:
-          position += page;
-          break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-          position = info.nTrackPos;
-          break;
-        case SB_TOP:
-          position = info.nMin;
-          break;
-        case SB_BOTTOM:
-          position = info.nMax;
-          break;
-        default:
-          return 0;
-      }
-      ScrollTo(bar, position);
+      Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
       return 0;
-    }
     case WM_MOUSEWHEEL: {
       const SCROLLINFO info = BarOf(window_, SB_VERT);
       if (info.nMax - info.nMin + 1 <= static_cast<int>(info.nPage)) return std::nullopt;
@@ -319,6 +289,53 @@ std::optional<LRESULT> WindowLayout::Handle(UINT message, WPARAM wParam, LPARAM 
     default:
       return std::nullopt;
   }
+}
+
+void WindowLayout::LimitTracking(MINMAXINFO& info) const {
+  // Never more than the work area holds: past that the content scrolls.
+  Extent least = Frame(MinimumClient());
+  if (!IsRectEmpty(&workArea_)) {
+    least.width = std::min<int>(least.width, workArea_.right - workArea_.left);
+    least.height = std::min<int>(least.height, workArea_.bottom - workArea_.top);
+  }
+  info.ptMinTrackSize = {least.width, least.height};
+  // It may take a work area larger than the screen the system measured.
+  info.ptMaxTrackSize.x = std::max<LONG>(info.ptMaxTrackSize.x, workArea_.right - workArea_.left);
+  info.ptMaxTrackSize.y = std::max<LONG>(info.ptMaxTrackSize.y, workArea_.bottom - workArea_.top);
+}
+
+void WindowLayout::Scroll(int bar, WORD request) {
+  const SCROLLINFO info = BarOf(window_, bar);
+  const int line = scale_(20);
+  const int page = static_cast<int>(info.nPage);
+  int position = info.nPos;
+  switch (request) {
+    case SB_LINEUP:
+      position -= line;
+      break;
+    case SB_LINEDOWN:
+      position += line;
+      break;
+    case SB_PAGEUP:
+      position -= page;
+      break;
+    case SB_PAGEDOWN:
+      position += page;
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      position = info.nTrackPos;
+      break;
+    case SB_TOP:
+      position = info.nMin;
+      break;
+    case SB_BOTTOM:
+      position = info.nMax;
+      break;
+    default:
+      return;
+  }
+  ScrollTo(bar, position);
 }
 
 void WindowLayout::Reveal(HWND control) {

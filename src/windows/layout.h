@@ -52,6 +52,10 @@ class Box {
   Box(Kind kind, int spacing) : kind_(kind), spacing_(spacing) {}
   // The minimum, or the preferred size, in pixels.
   Extent Scaled(const Scale& scale, bool preferred = false) const;
+  // A row's or column's items placed one after another in `area`.
+  void PlaceItems(const RECT& area, const Scale& scale) const;
+  // Each item's length along the row or column, `length` shared out.
+  std::vector<int> Lengths(int length, const Scale& scale) const;
 
   Kind kind_;
   int spacing_ = 0;
@@ -101,6 +105,10 @@ class WindowLayout {
   void Arrange();
   // Scrolls along one bar by a scroll bar's request or the wheel.
   void ScrollTo(int bar, int position);
+  // The window's own scroll bar moved by `request` (SB_LINEUP and the rest).
+  void Scroll(int bar, WORD request);
+  // The least and largest sizes the user may drag the window to.
+  void LimitTracking(MINMAXINFO& info) const;
 
   HWND window_ = nullptr;
   Box box_ = Box::Column();

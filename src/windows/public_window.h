@@ -124,6 +124,12 @@ class PublicDrawWindow final : private PublicDrawView {
   void BuildDrawStep(const Builder& make, Labels& labels);
   void BuildVerifyStep(const Builder& make, Labels& labels);
   Box Arrangement(const Labels& labels) const;
+  Box AnnounceArrangement(const Labels& labels, int column) const;
+  Box DrawArrangement(const Labels& labels, int column) const;
+  // A label as wide as the edits' column, which starts after the widest.
+  Extent InColumn(HWND label, int column) const;
+  // A text box's height for `lines` lines, in 96-dpi units.
+  int BoxHeight(int lines) const;
   // Each field's edit, in the order of the steps.
   std::array<std::pair<PublicField, HWND>, 6> Fields() const;
   std::optional<PublicField> FieldOf(HWND edit) const;

@@ -18,6 +18,7 @@ constexpr int kRecordLines = 11;
 // The boxes' width at that size, and the winners' list's, in 96-dpi units.
 constexpr int kBoxWidth = 600;
 constexpr int kListWidth = 140;
+constexpr Extent kEdit{70, 21};
 
 void SetCueBanner(HWND edit, std::u16string_view hint) {
   SendMessageW(edit, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(ToWide(hint).c_str()));
@@ -76,40 +77,49 @@ Box PublicDrawWindow::Arrangement(const Labels& labels) const {
   for (const HWND label :
        {labels.first, labels.exclude, labels.source, labels.announcement, labels.value})
     column = std::max(column, SizeOf(label, scale_).width);
-  const auto label = [&](HWND control, bool inColumn = true) {
-    const Extent size = SizeOf(control, scale_);
-    return Extent{inColumn ? column : size.width, size.height};
-  };
-  constexpr Extent kEdit{70, 21};
-  const auto boxHeight = [&](int lines) { return TextBoxHeight(lines, font_.get(), scale_); };
-  // The whole announcement with its fingerprint, and a whole record of
-  // three winners and two replacements, at the size the window opens at.
-  const Extent announcement{360, boxHeight(2)};
-  const Extent announcementShown{kBoxWidth, boxHeight(kAnnouncementLines)};
-  const Extent record{220, boxHeight(3)};
-  const Extent recordShown{kBoxWidth - kListWidth - 8, boxHeight(kRecordLines)};
+  Box verify = Box::Row();
+  verify.Add(VerifyButton, {100, 25}).Add(OpenPageButton, {110, 25}).Gap(0, 1);
+  Box steps = Box::Column(6);
+  steps.Group(labels.announceStep, AnnounceArrangement(labels, column), 1)
+      .Group(labels.drawStep, DrawArrangement(labels, column), 1)
+      .Group(labels.verifyStep, std::move(verify));
+  return steps;
+}
 
+Extent PublicDrawWindow::InColumn(HWND label, int column) const {
+  return {column, SizeOf(label, scale_).height};
+}
+
+int PublicDrawWindow::BoxHeight(int lines) const {
+  return TextBoxHeight(lines, font_.get(), scale_);
+}
+
+Box PublicDrawWindow::AnnounceArrangement(const Labels& labels, int column) const {
   Box numbers = Box::Row();
-  numbers.Add(labels.first, label(labels.first))
+  numbers.Add(labels.first, InColumn(labels.first, column))
       .Add(First, kEdit)
       .Gap(8)
-      .Add(labels.last, label(labels.last, false))
+      .Add(labels.last, SizeOf(labels.last, scale_))
       .Add(Last, kEdit)
       .Gap(8)
-      .Add(labels.count, label(labels.count, false))
+      .Add(labels.count, SizeOf(labels.count, scale_))
       .Add(Count, kEdit)
       .Gap(0, 1);
   Box exclude = Box::Row();
-  exclude.Add(labels.exclude, label(labels.exclude)).Add(Exclude, {200, 21}, {404, 21}, 1);
+  exclude.Add(labels.exclude, InColumn(labels.exclude, column))
+      .Add(Exclude, {200, 21}, {404, 21}, 1);
   Box source = Box::Row();
-  source.Add(labels.source, label(labels.source))
+  source.Add(labels.source, InColumn(labels.source, column))
       .Add(Source, {160, 21}, {280, 21}, 1)
       .Add(RoundButton, {118, 25})
       .Add(AnnounceButton, {90, 25});
+  // The whole announcement with its fingerprint at the size the window
+  // opens at.
   Box announcementLabel = Box::Column();
-  announcementLabel.Add(labels.announcement, label(labels.announcement)).Gap(0, 1);
+  announcementLabel.Add(labels.announcement, InColumn(labels.announcement, column)).Gap(0, 1);
   Box post = Box::Row();
-  post.Add(announcementLabel).Add(Announcement, announcement, announcementShown, 1, true);
+  post.Add(std::move(announcementLabel))
+      .Add(Announcement, {360, BoxHeight(2)}, {kBoxWidth, BoxHeight(kAnnouncementLines)}, 1, true);
   Box copyPost = Box::Row();
   copyPost.Gap(column).Add(CopyPostButton, {90, 25}).Gap(0, 1);
   Box announce = Box::Column(5);
@@ -118,34 +128,32 @@ Box PublicDrawWindow::Arrangement(const Labels& labels) const {
       .Add(std::move(source))
       .Add(std::move(post), 1)
       .Add(std::move(copyPost));
+  return announce;
+}
 
+Box PublicDrawWindow::DrawArrangement(const Labels& labels, int column) const {
   Box value = Box::Row();
-  value.Add(labels.value, label(labels.value))
+  value.Add(labels.value, InColumn(labels.value, column))
       .Add(Value, {200, 21}, {310, 21}, 1)
       .Add(DrawButton, {86, 25});
   Box winners = Box::Column(5);
-  winners.Add(labels.results, label(labels.results, false))
-      .Add(WinnerList, {110, boxHeight(3)}, {kListWidth, 0}, 1, true)
+  winners.Add(labels.results, SizeOf(labels.results, scale_))
+      .Add(WinnerList, {110, BoxHeight(3)}, {kListWidth, 0}, 1, true)
       .Add(ReplacementButton, {90, 25});
+  // A whole record of three winners and two replacements at the size the
+  // window opens at.
   Box copyRecord = Box::Row();
   copyRecord.Add(CopyRecordButton, {90, 25}).Add(SaveRecordButton, {90, 25}).Gap(0, 1);
   Box recordColumn = Box::Column(5);
-  recordColumn.Add(labels.record, label(labels.record, false))
-      .Add(Record, record, recordShown, 1, true)
+  recordColumn.Add(labels.record, SizeOf(labels.record, scale_))
+      .Add(Record, {220, BoxHeight(3)}, {kBoxWidth - kListWidth - 8, BoxHeight(kRecordLines)}, 1,
+           true)
       .Add(std::move(copyRecord));
   Box results = Box::Row();
   results.Add(std::move(winners)).Add(std::move(recordColumn), 1);
   Box draw = Box::Column(5);
   draw.Add(std::move(value)).Add(std::move(results), 1);
-
-  Box verify = Box::Row();
-  verify.Add(VerifyButton, {100, 25}).Add(OpenPageButton, {110, 25}).Gap(0, 1);
-
-  Box steps = Box::Column(6);
-  steps.Group(labels.announceStep, std::move(announce), 1)
-      .Group(labels.drawStep, std::move(draw), 1)
-      .Group(labels.verifyStep, std::move(verify));
-  return steps;
+  return draw;
 }
 
 }  // namespace floordraw::windows_app
