@@ -204,10 +204,20 @@ describe('a record', () => {
     const text = makeRecord(1_000_000, 'progress', 'value');
     const page = await open();
     await paste(page, text);
-    await page.click('#run');
-    await page.waitForFunction(() => !(document.getElementById('progress') as HTMLElement).hidden, { timeout: 30_000 });
-    assert.match(await page.$eval('#percent', (e) => e.textContent!), /^\d+%$/);
-    await page.click('#cancel');
+    // Cancelled in the task that shows the bar: a fast machine may end the
+    // run between the bar showing and a click sent from here.
+    const shown = await page.evaluate(() => new Promise<string>((done) => {
+      const progress = document.getElementById('progress') as HTMLElement;
+      const watch = new MutationObserver(() => {
+        if (progress.hidden) return;
+        watch.disconnect();
+        done(document.getElementById('percent')!.textContent!);
+        (document.getElementById('cancel') as HTMLButtonElement).click();
+      });
+      watch.observe(progress, { attributes: true, attributeFilter: ['hidden'] });
+      (document.getElementById('run') as HTMLButtonElement).click();
+    }));
+    assert.match(shown, /^\d+%$/);
     const cancelled = await page.evaluate(() => ({
       heading: document.getElementById('verdict')!.textContent, report: document.getElementById('report')!.textContent,
       progress: (document.getElementById('progress') as HTMLElement).hidden,
