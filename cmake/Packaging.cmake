@@ -74,9 +74,10 @@ install(FILES "${floordraw_generated_dir}/doc/changelog.gz" "${floordraw_generat
 # missing from the package, which the packaging tests refuse.
 install(FILES "${FLOORDRAW_VERIFY_PAGE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/floordraw"
         RENAME floordraw-verify.html OPTIONAL)
-# The guide's pictures, where its links expect them.
+# The guide's pictures, where its links expect them; the Windows read-me's
+# stay out of the Linux package.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/images" DESTINATION "${floordraw_docdir}"
-        FILES_MATCHING PATTERN "*.png")
+        FILES_MATCHING PATTERN "*.png" PATTERN "windows-*" EXCLUDE)
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "floordraw")
