@@ -29,28 +29,6 @@ namespace floordraw::windows_app {
 
 inline constexpr wchar_t kPublicDrawClass[] = L"TPublicDrawForm";
 
-// The window's controls. Not 1 or 2: the dialog manager reports Enter and Esc as IDOK and IDCANCEL.
-enum PublicDrawControlId : int {
-  kFirstId = 201,
-  kLastId,
-  kCountId,
-  kExcludeId,
-  kSourceId,
-  kAnnounceId,
-  kAnnouncementId,
-  kCopyPostId,
-  kValueId,
-  kDrawId,
-  kWinnersId,
-  kReplacementId,
-  kRecordId,
-  kCopyRecordId,
-  kSaveRecordId,
-  kVerifyId,
-  kOpenPageId,
-  kRoundId,
-};
-
 struct PublicDrawSeams {
   SystemCalls calls;
   // The window it opens beside: on its monitor's work area.
@@ -107,6 +85,28 @@ class PublicDrawWindow final : private PublicDrawView {
   HWND OpenPageButton = nullptr;
 
  private:
+  // The window's controls. Not 1 or 2: the dialog manager reports Enter and
+  // Esc as IDOK and IDCANCEL.
+  enum ControlId : int {
+    kFirstId = 201,
+    kLastId,
+    kCountId,
+    kExcludeId,
+    kSourceId,
+    kAnnounceId,
+    kAnnouncementId,
+    kCopyPostId,
+    kValueId,
+    kDrawId,
+    kWinnersId,
+    kReplacementId,
+    kRecordId,
+    kCopyRecordId,
+    kSaveRecordId,
+    kVerifyId,
+    kOpenPageId,
+    kRoundId,
+  };
   template <class T>
   friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
 
