@@ -31,15 +31,8 @@ class Parent {
   HWND handle_;
 };
 
-RECT Where(HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 bool At(HWND control, int left, int top, int width, int height) {
-  const RECT r = Where(control);
+  const RECT r = ClientRectOf(control);
   const bool ok =
       r.left == left && r.top == top && r.right - r.left == width && r.bottom - r.top == height;
   if (!ok) {

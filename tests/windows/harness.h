@@ -125,6 +125,8 @@ void Fill(TForm1& form, const wchar_t* start, const wchar_t* end, const wchar_t*
 void Click(TForm1& form);
 
 std::wstring Text(HWND window);
+// Where a control stands in its parent's client area.
+RECT ClientRectOf(HWND control);
 LOGFONTW FontOf(HWND control);
 bool HasStyle(HWND window, LONG_PTR style);
 

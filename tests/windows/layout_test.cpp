@@ -9,13 +9,6 @@
 namespace floordraw::windows_tests {
 namespace {
 
-RECT ClientRectOf(HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 bool Placed(HWND control, int left, int top, int width, int height) {
   const RECT r = ClientRectOf(control);
   return r.left == left && r.top == top && r.right - r.left == width && r.bottom - r.top == height;
