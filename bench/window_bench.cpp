@@ -61,7 +61,8 @@ Result RunPublicCase(std::int32_t start, std::int32_t end, std::int32_t count) {
   window.countEdit->setText(QString::number(count));
   window.sourceEdit->setText(QStringLiteral("drand quicknet round 1234567"));
   window.announceButton->click();
-  window.valueEdit->setText(QStringLiteral("08ff83f5006fa20c39adf5bc0cb67e17"));
+  window.valueEdit->setText(
+      QStringLiteral("08ff83f5006fa20c39adf5bc0cb67e1708ff83f5006fa20c39adf5bc0cb67e17"));
   QApplication::processEvents();
   Result result;
   ResetPeak();

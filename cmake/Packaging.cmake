@@ -70,10 +70,13 @@ install(FILES "${floordraw_generated_dir}/man/floordraw.1.gz" DESTINATION "${CMA
 install(FILES "${floordraw_generated_dir}/doc/changelog.gz" "${floordraw_generated_dir}/doc/copyright"
               "${floordraw_generated_dir}/doc/public-draw.md.gz"
         DESTINATION "${floordraw_docdir}")
-# Where the program looks for it when not beside itself. A page missing here is
-# missing from the package, which the packaging tests refuse.
+# Where the program looks for it when not beside itself, its SHA-256 beside it
+# for whoever checks a copy. A page missing here is missing from the package,
+# which the packaging tests refuse.
 install(FILES "${FLOORDRAW_VERIFY_PAGE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/floordraw"
         RENAME floordraw-verify.html OPTIONAL)
+install(FILES "${FLOORDRAW_VERIFY_PAGE}.sha256" DESTINATION "${CMAKE_INSTALL_DATADIR}/floordraw"
+        RENAME floordraw-verify.html.sha256 OPTIONAL)
 # The guide's pictures, where its links expect them; the Windows read-me's
 # stay out of the Linux package.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/images" DESTINATION "${floordraw_docdir}"

@@ -4,7 +4,8 @@
 Usage: python3 verify_draw.py [RECORD|-]   (no argument or "-": standard input)
 Prints "verified" and exits 0; prints each differing field with its claimed and
 recomputed values and exits 1; exits 2, naming the line and the reason, when the
-record cannot be read.
+record cannot be read. When the source names a drand quicknet round, one more line
+says which, and when that round was produced.
 
 It follows docs/public-draw.md ("v1 推导", and "记录的语法" step by step in its
 order), so that it stops where every other verifier stops, with the same code. Its
@@ -17,6 +18,7 @@ import itertools
 import os
 import re
 import sys
+import time
 from array import array
 
 HEADER = "floordraw-draw-v1"
@@ -31,6 +33,31 @@ LINE_END = re.compile("[\r\n]")
 HEADER_LINE = re.compile(f"(?<![^\r\n])[{BLANKS}]*{HEADER}[{BLANKS}]*(?![^\r\n])")
 NUMBER = re.compile("-?(0|[1-9][0-9]*)")  # [0-9] is ASCII only, \d is not
 FINGERPRINT = re.compile("[0-9a-fA-F]{64}")
+# What a source may not hold: controls, line and paragraph separators, the doc's
+# Default_Ignorable list, private use and noncharacters. A value is printable ASCII.
+HIDDEN = re.compile("[\0-\x1f\x7f-\x9f\u2028\u2029\xad\u034f\u061c\u115f\u1160\u17b4\u17b5"
+                    "\u180b-\u180f\u200b-\u200f\u202a-\u202e\u2060-\u206f\u3164\ufe00-\ufe0f"
+                    "\ufeff\uffa0\ufff0-\ufff8\U0001bca0-\U0001bca3\U0001d173-\U0001d17a"
+                    "\U000e0000-\U000e0fff\ue000-\uf8ff\U000f0000-\U000ffffd\U00100000-\U0010fffd"
+                    "\ufdd0-\ufdef" + "".join(chr(p + 0xfffe) + chr(p + 0xffff)
+                                           for p in range(0, 0x110000, 0x10000)) + "]")
+CHARACTERS = {"source": (HIDDEN, "source holds {}, a character the audience cannot see or reads "
+                                  "another way"),
+              "value": (re.compile("[^ -~]"), "value holds {}; a value is printable ASCII words "
+                                               "apart by single spaces")}
+# Nd as the doc lists it (Unicode 17.0), not as this Python knows it: ten digits from
+# each of these, twenty from U+116D0 and fifty from U+1D7CE.
+DIGITS = """0030 0660 06F0 07C0 0966 09E6 0A66 0AE6 0B66 0BE6 0C66 0CE6 0D66 0DE6 0E50 0ED0 0F20
+1040 1090 17E0 1810 1946 19D0 1A80 1A90 1B50 1BB0 1C40 1C50 A620 A8D0 A900 A9D0 A9F0 AA50 ABF0
+FF10 104A0 10D30 10D40 11066 110F0 11136 111D0 112F0 11450 114D0 11650 116C0 116D0 11730 118E0
+11950 11BF0 11C50 11D50 11DA0 11DE0 11F50 16130 16A60 16AC0 16B50 16D70 1CCF0 1D7CE 1E140 1E2F0
+1E4F0 1E5F1 1E950 1FBF0"""
+DIGIT = "[" + "".join(chr(d) + "-" + chr(d + {0x116D0: 19, 0x1D7CE: 49}.get(d, 9))
+                      for d in (int(d, 16) for d in DIGITS.split())) + "]"
+RUN = f"{DIGIT}(?:[,.'_\uff0c ]?{DIGIT})*"  # digits, and the separators between them
+MENTION = re.compile(f"(?<![a-z])round ?({RUN})|第 ?({RUN}) ?轮")
+ROUND = re.compile("[1-9][0-9]{0,9}")
+ASCII_LOWER = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
 
 
 class Unreadable(Exception):
@@ -127,6 +154,9 @@ def read(value, key, line):
         return value
     if not (text := normalized(value)):  # source and value
         raise Unreadable(f"empty-{key}", line, f"{key} is empty")
+    refused, why = CHARACTERS[key]
+    if found := refused.search(text):
+        raise Unreadable(f"{key}-character", line, why.format(f"U+{ord(found[0]):04X}"))
     return text
 
 
@@ -153,6 +183,26 @@ def fields(data):
             raise Unreadable("expected-key", line, f"expected the {key} line, not {quote(content)}")
         found[key] = line, read(content[len(key) + 1:].lstrip(BLANKS), key, line)
     return found
+
+
+def round_named(source):
+    """The drand quicknet round a normalized source names, or None: the doc's one strict
+    reading, so that no source names one round to the audience and another here."""
+    text = source.translate(ASCII_LOWER)
+    mentions = list(MENTION.finditer(text)) if "drand quicknet" in text else []
+    if len(mentions) != 1:
+        return None
+    (mention,) = mentions
+    after = text[mention.end():mention.end() + 1]
+    if mention[1] and after and not (" " <= after <= "~" and not after.isalnum()):
+        return None  # "round 5a", "round 5的": a mention, but of no round
+    return int(digits) if ROUND.fullmatch(digits := mention[1] or mention[2]) else None
+
+
+def produced(round_):
+    at = 1692803367 + 3 * (round_ - 1)
+    utc, beijing = (time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(at + h * 3600)) for h in (0, 8))
+    return f"drand quicknet round {round_}: produced {utc} UTC, {beijing} Beijing time\n"
 
 
 def line(key, value):
@@ -189,7 +239,7 @@ def listing(floors):
 
 
 def check(data):
-    """(count, differences as outcome() gives them); raises Unreadable."""
+    """(count, differences as outcome() gives them, round); raises Unreadable."""
     found = fields(data)
     first, last, count, runs, source, value, winners, replacements, fingerprint = (
         found[key][1] for key in KEYS)
@@ -206,28 +256,31 @@ def check(data):
              f"count and {len(replacements)} replacements are above the {eligible}")):
         if wrong:
             raise Unreadable(code, at[key], why)
+    named = round_named(source)
     announced = announcement(first, last, count, runs, source)
     recomputed = hashlib.sha256(announced).hexdigest()
     differences = [] if fingerprint.lower() == recomputed else [
         ["fingerprint", fingerprint, recomputed]]
     if len(winners) != count:  # not drawn: the work would not be bounded by the record
-        return count, differences + [["winners", listing(winners), None]]
+        return count, differences + [["winners", listing(winners), None]], named
     order = draw(first, last, runs, announced, value, count + len(replacements))
     for key, claimed, drawn in (("winners", winners, order[:count]),
                                 ("replacements", replacements, order[count:])):
         if claimed != drawn:
             differences.append([key, listing(claimed), listing(drawn)])
-    return count, differences
+    return count, differences, named
 
 
 def outcome(data):
-    """{"verdict": 0, 1 or 2, "code", "line", "differences": [[key, claimed, recomputed]]}."""
+    """{"verdict": 0, 1 or 2, "code", "line", "differences": [[key, claimed, recomputed]],
+    "round": the drand quicknet round the source names, or None}."""
     try:
-        _, differences = check(data)
+        _, differences, round_ = check(data)
     except Unreadable as error:
-        return {"verdict": 2, "code": error.code, "line": error.line, "differences": []}
+        return {"verdict": 2, "code": error.code, "line": error.line, "differences": [],
+                "round": None}
     return {"verdict": 1 if differences else 0, "code": None, "line": None,
-            "differences": differences}
+            "differences": differences, "round": round_}
 
 
 def cut(floors, d):
@@ -260,7 +313,7 @@ def main(argv):
     try:
         with open(path, "rb") if path != "-" else sys.stdin.buffer as f:
             data = f.read(LIMIT + 1)  # a byte past the limit says enough
-        count, differences = check(data)
+        count, differences, round_ = check(data)
     except OSError as error:
         return fail(f"cannot read {path}: {error.strerror}")
     except Unreadable as error:
@@ -271,6 +324,7 @@ def main(argv):
     out = "".join(f"different {key}\n  claimed:    {a}\n  recomputed: {b}\n"
                   for key, claimed, recomputed in differences
                   for a, b in [shown(key, claimed, recomputed, count)]) or "verified\n"
+    out += produced(round_) if round_ else ""
     try:  # unbuffered, so that a failed write shows here and not at exit
         out = out.encode()
         while out:

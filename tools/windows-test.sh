@@ -33,13 +33,18 @@ echo "== release zip"
 (cd build/windows-x86 && cpack -G ZIP >/dev/null)
 zip=$(ls build/windows-x86/floordraw-*-win32.zip)
 /usr/bin/python3 - "$zip" <<'PY'
-import sys, zipfile
-names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+import hashlib, sys, zipfile
+release = zipfile.ZipFile(sys.argv[1])
+names = sorted(release.namelist())
 if "floordraw-verify.html" not in names:
     sys.exit(f"the verification page is missing: {sys.argv[1]} lacks floordraw-verify.html "
              "(make it with bash tools/web-build.sh, then build again)")
-if names != ["floordraw-verify.html", "floordraw.exe", "readme.txt"]:
+if names != ["floordraw-verify.html", "floordraw-verify.html.sha256", "floordraw.exe", "readme.txt"]:
     sys.exit(f"unexpected contents of {sys.argv[1]}: {names}")
+# As sha256sum and certutil check it.
+digest = hashlib.sha256(release.read("floordraw-verify.html")).hexdigest()
+if release.read("floordraw-verify.html.sha256").decode() != f"{digest}  floordraw-verify.html\n":
+    sys.exit(f"floordraw-verify.html.sha256 in {sys.argv[1]} is not the page's SHA-256 ({digest})")
 print(f"{sys.argv[1]}: {' '.join(names)}")
 PY
 echo "Windows tests passed."

@@ -279,6 +279,12 @@ void PublicDrawWindow::ShowRefusal(const Refusal& refusal) {
   ControlOf(refusal.field)->setFocus();
 }
 
+void PublicDrawWindow::ShowNote(std::u16string_view note) {
+  ShowMessageBox(this, {note, texts::kNoteCaption, MessageKind::Warning});
+  // As after a refusal: the activation may not come back by itself.
+  activateWindow();
+}
+
 void PublicDrawWindow::RunDrawJob(JobControl& job) {
   if (verifyDialog_) {
     verifyDialog_->RunJob(job, seams_.progressDelay);

@@ -94,6 +94,7 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
  private:
   std::u16string ReadField(PublicField field) override;
   void ShowRefusal(const Refusal& refusal) override;
+  void ShowNote(std::u16string_view note) override;
   void RunDrawJob(JobControl& job) override;
   void Changed() override;
 

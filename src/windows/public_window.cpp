@@ -123,6 +123,10 @@ void PublicDrawWindow::ShowRefusal(const Refusal& refusal) {
   if (control != ReplacementButton) SendMessageW(control, EM_SETSEL, 0, -1);
 }
 
+void PublicDrawWindow::ShowNote(std::u16string_view note) {
+  ShowBox(calls_, handle_, note, texts::kNoteCaption, MB_OK | MB_ICONWARNING);
+}
+
 void PublicDrawWindow::RunDrawJob(JobControl& job) {
   // A verification's progress is over its own dialog.
   if (verify_) {

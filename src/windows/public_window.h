@@ -147,6 +147,7 @@ class PublicDrawWindow final : private PublicDrawView {
 
   std::u16string ReadField(PublicField field) override;
   void ShowRefusal(const Refusal& refusal) override;
+  void ShowNote(std::u16string_view note) override;
   void RunDrawJob(JobControl& job) override;
   void Changed() override;
 

@@ -110,15 +110,9 @@ TEST(CommandLine, JsonReadsBackAsTheRecord) {
       {"plain", " 第 1 轮 ", "abc", "第 1 轮", "abc"},
       {"quotes and backslashes", "say \"hi\" \\ C:\\x\\", "\"\\u0041\"", "say \"hi\" \\ C:\\x\\",
        "\"\\u0041\""},
-      {"controls",
-       "a\x01"
-       "b\x08"
-       "c\x1f\x7f end",
-       "\x1b[0m",
-       "a\x01"
-       "b\x08"
-       "c\x1f\x7f end",
-       "\x1b[0m"},
+      {"every printable ASCII character, and beyond the BMP", "第 1 轮 😀 \\u0000",
+       "!\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~", "第 1 轮 😀 \\u0000",
+       "!\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,6 +146,33 @@ TEST(CommandLine, JsonReadsBackAsTheRecord) {
     EXPECT_EQ(record.out.substr(record.out.find("winners: ")),
               "winners: " + ListOf(winners) + "\nreplacements: " + ListOf(replacements) +
                   "\nfingerprint: " + fingerprint + "\n");
+  }
+}
+
+// The announcement is made either way; a source that speaks of drand but
+// names no one round adds a note on standard error.
+TEST(CommandLine, AnnounceNotesADrandSourceWithoutOneRound) {
+  const std::string note =
+      "floordraw: note: the source mentions drand but names no single quicknet round (write "
+      "\"drand quicknet round N\", N without separators); the verification page will not check "
+      "a round\n";
+  const struct {
+    std::string_view source;
+    std::string err;
+  } cases[] = {
+      {"drand quicknet round 34,989,412", note},
+      {"Drand 的下一轮", note},
+      {"drand quicknet round 34989412", ""},
+      {"福彩3D 第 24001 期", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const Outcome run =
+        RunWith({"announce", "--first", "1", "--last", "9", "--count", "2", "--source", c.source});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.out.starts_with("floordraw-draw-v1\n")) << run.out;
+    EXPECT_NE(run.out.find("\nfingerprint: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
@@ -200,6 +221,37 @@ TEST(CommandLine, BadUsageAndUnreadableInputEndWithTwo) {
        {"announce", "--first", "9", "--last", "1", "--count", "2", "--source", "s"},
        "",
        "floordraw: 起始楼层不能大于终止楼层！\n"},
+      {"a source the audience cannot see",
+       {"announce", "--first", "1", "--last", "9", "--count", "2", "--source",
+        "\xE2\x80\x8B 第 1 轮"},
+       "",
+       "floordraw: --source holds U+200B, a character the audience cannot see or reads another "
+       "way\n"},
+      {"a source with a control character",
+       {"draw", "--first", "1", "--last", "9", "--count", "2", "--source", "a\x01 b", "--value",
+        "v"},
+       "",
+       "floordraw: --source holds U+0001, a character the audience cannot see or reads another "
+       "way\n"},
+      {"a value beyond ASCII",
+       {"draw", "--first", "1", "--last", "9", "--count", "2", "--source", "s", "--value",
+        "12 \xF0\x9F\x98\x80"},
+       "",
+       "floordraw: --value holds U+1F600; a value is printable ASCII words apart by single "
+       "spaces\n"},
+      {"a value with an escape",
+       {"draw", "--first", "1", "--last", "9", "--count", "2", "--source", "s", "--value",
+        "\x1b[0m"},
+       "",
+       "floordraw: --value holds U+001B; a value is printable ASCII words apart by single "
+       "spaces\n"},
+      {"a value without the named round's randomness",
+       {"draw", "--first", "1", "--last", "9", "--count", "2", "--source",
+        "drand quicknet round 34989412", "--value",
+        "87CF0195BCEC2CB10323190DB665ABA6FC45E554250963B9D659062A77B3536E"},
+       "",
+       "floordraw: the source names drand quicknet round 34989412; --value must hold its "
+       "randomness as drand writes it (64 lower-case hex digits)\n"},
       {"unknown format", DrawAs("xml"), "", "floordraw: --format is record, lines, csv or json"},
       {"no such file", {"verify", "/nonexistent/record.txt"}, "", "floordraw: cannot open"},
       {"a directory", {"verify", "/"}, "", "floordraw: cannot read /: it is a directory\n"},
@@ -260,6 +312,13 @@ TEST(CommandLine, VerifyPrintsEachVerdictAsTheGuideSays) {
       {"cut short", record.substr(0, record.find("fingerprint")), 2, "",
        "floordraw: unreadable record (ends-early): the record ends before its fingerprint "
        "line\n"},
+      {"a character the audience cannot see in the source", with("900000 的", "900000\u200B 的"), 2,
+       "",
+       "floordraw: unreadable record, line 6 (source-character): source holds U+200B, a "
+       "character the audience cannot see or reads another way\n"},
+      {"a full-width digit in the value", with("value: 0000", "value: ０000"), 2, "",
+       "floordraw: unreadable record, line 7 (value-character): value holds U+FF10; a value is "
+       "printable ASCII words apart by single spaces\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,6 +327,68 @@ TEST(CommandLine, VerifyPrintsEachVerdictAsTheGuideSays) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
   }
+}
+
+// A source naming a drand quicknet round: one more line after the verdict,
+// when the round came, for a record that was read whether it verified or not.
+TEST(CommandLine, VerifyNamesTheRoundAfterTheVerdict) {
+  const std::string record =
+      RunWith({"draw", "--first", "1", "--last", "500", "--count", "3", "--exclude", "1, 17~19, 25",
+               "--source", "drand quicknet 第 34989412 轮的 randomness", "--value",
+               "87cf0195bcec2cb10323190db665aba6fc45e554250963b9d659062a77b3536e", "--replacements",
+               "2"})
+          .out;
+  const auto with = [&](std::string_view from, std::string_view to) {
+    std::string out = record;
+    const std::size_t at = out.find(from);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no " << from << " in " << record;
+      return out;
+    }
+    return out.replace(at, from.size(), to);
+  };
+  const std::string round =
+      "drand quicknet round 34989412: produced 2026-12-20 13:00:00 UTC, 2026-12-20 21:00:00 "
+      "Beijing time\n";
+  const struct {
+    const char* name;
+    std::string record;
+    int code;
+    std::string out, err;
+  } cases[] = {
+      {"verified", record, 0, "verified\n" + round, ""},
+      {"after the last difference", with("winners: 178, 288, 291", "winners: 178, 291, 288"), 1,
+       "different winners\n  claimed:    178, 291, 288\n  recomputed: 178, 288, 291\n" + round, ""},
+      {"only the fingerprint differs", with("fingerprint: fc4818e7", "fingerprint: fc4818e8"), 1,
+       "different fingerprint\n"
+       "  claimed:    fc4818e8c21607c794f51e78975237681e2e3a756589ef6f96766bd5fa7dd77a\n"
+       "  recomputed: fc4818e7c21607c794f51e78975237681e2e3a756589ef6f96766bd5fa7dd77a\n" +
+           round,
+       ""},
+      {"unreadable: no round", with("randomness\nvalue:", "randomness\u2060\nvalue:"), 2, "",
+       "floordraw: unreadable record, line 6 (source-character): source holds U+2060, a "
+       "character the audience cannot see or reads another way\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = RunWith({"verify"}, c.record);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // The round is the record's own claim, read from its source.
+  const Outcome other = RunWith({"verify"}, with("第 34989412 轮", "第 34989413 轮"));
+  EXPECT_EQ(other.code, 1);
+  EXPECT_TRUE(
+      other.out.ends_with("\ndrand quicknet round 34989413: produced 2026-12-20 13:00:03 "
+                          "UTC, 2026-12-20 21:00:03 Beijing time\n"))
+      << other.out;
+  // Mentioned twice, the round is none: the fields differ, and no round line.
+  const Outcome twice =
+      RunWith({"verify"}, with("轮的 randomness", "轮的 randomness, round 34989413"));
+  EXPECT_EQ(twice.code, 1);
+  EXPECT_TRUE(twice.out.starts_with("different fingerprint\n")) << twice.out;
+  EXPECT_EQ(twice.out.find("drand quicknet round"), std::string::npos) << twice.out;
 }
 
 // Bytes without end, counting how many were asked for.

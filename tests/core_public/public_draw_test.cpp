@@ -107,6 +107,39 @@ TEST(PublicDrawRefusals, EachNamesItsField) {
       {{1, 9, 1, u"", u" \u3000\t"}, u"v", 0, "必须写明公开随机值的来源！", PublicField::Source},
       {{1, 9, 1, u"", u"a\nb"}, u"v", 0, "公开随机值的来源只能写成一行！", PublicField::Source},
       {{1, 9, 1, u"", u"a\u2028b"}, u"v", 0, "公开随机值的来源只能写成一行！", PublicField::Source},
+      // What the audience cannot see or reads another way, however it is
+      // spaced: the first such character, as the record's grammar names it.
+      {{1, 9, 1, u"", u" 第 1\u200B 轮 "},
+       u"v",
+       0,
+       "公开随机值的来源中有字符 U+200B：它看不见，或者读起来和看上去不一样，请删去！",
+       PublicField::Source},
+      {{1, 9, 1, u"", u"a\u0001b\u00AD"},
+       u"v",
+       0,
+       "公开随机值的来源中有字符 U+0001：它看不见，或者读起来和看上去不一样，请删去！",
+       PublicField::Source},
+      {{1, 9, 1, u"", u"\uFEFFs"},
+       u"v",
+       0,
+       "公开随机值的来源中有字符 U+FEFF：它看不见，或者读起来和看上去不一样，请删去！",
+       PublicField::Source},
+      {{1, 9, 1, u"", u"s\U0001D173"},
+       u"v",
+       0,
+       "公开随机值的来源中有字符 U+1D173：它看不见，或者读起来和看上去不一样，请删去！",
+       PublicField::Source},
+      {{1, 9, 1, u"", u"s\uE000"},
+       u"v",
+       0,
+       "公开随机值的来源中有字符 U+E000：它看不见，或者读起来和看上去不一样，请删去！",
+       PublicField::Source},
+      // Before the floors are counted, as the source's other refusals.
+      {{1, 5, 9, u"", u"s\u200E"},
+       u"v",
+       0,
+       "公开随机值的来源中有字符 U+200E：它看不见，或者读起来和看上去不一样，请删去！",
+       PublicField::Source},
       {{1, 5, 5, u"3", u"s"},
        u"v",
        0,
@@ -119,6 +152,38 @@ TEST(PublicDrawRefusals, EachNamesItsField) {
        PublicField::Count},
       {{1, 9, 1, u"", u"s"}, u"\u00A0 ", 0, "必须输入公开随机值！", PublicField::Value},
       {{1, 9, 1, u"", u"s"}, u"a\r\nb", 0, "公开随机值只能写成一行！", PublicField::Value},
+      {{1, 9, 1, u"", u"s"},
+       u"ab\u200Bc",
+       0,
+       "公开随机值中有字符 U+200B：值只能是用空格隔开的 ASCII 字母、数字和符号！",
+       PublicField::Value},
+      {{1, 9, 1, u"", u"s"},
+       u" 12 \uFF13",
+       0,
+       "公开随机值中有字符 U+FF13：值只能是用空格隔开的 ASCII 字母、数字和符号！",
+       PublicField::Value},
+      {{1, 9, 1, u"", u"s"},
+       u"a\u007Fb",
+       0,
+       "公开随机值中有字符 U+007F：值只能是用空格隔开的 ASCII 字母、数字和符号！",
+       PublicField::Value},
+      {{1, 9, 1, u"", u"s"},
+       u"\U0001F600",
+       0,
+       "公开随机值中有字符 U+1F600：值只能是用空格隔开的 ASCII 字母、数字和符号！",
+       PublicField::Value},
+      // The character first, then the round's randomness.
+      {{1, 9, 1, u"", u"drand quicknet round 34989412"},
+       u"é",
+       0,
+       "公开随机值中有字符 U+00E9：值只能是用空格隔开的 ASCII 字母、数字和符号！",
+       PublicField::Value},
+      {{1, 9, 1, u"", u"drand quicknet 第 34989412 轮的 randomness"},
+       u"87CF0195BCEC2CB10323190DB665ABA6FC45E554250963B9D659062A77B3536E",
+       0,
+       "来源指定了 drand quicknet 第 34989412 轮：公开随机值要原样填写这一轮的 "
+       "randomness（64 位小写十六进制）！",
+       PublicField::Value},
       {{1, 9, 1, u"", u"s"}, u"v", -1, "候补数量不能小于 0！", PublicField::Replacements},
       {{1, 5, 2, u"3", u"s"},
        u"v",
@@ -139,6 +204,39 @@ TEST(PublicDrawRefusals, EachNamesItsField) {
     ASSERT_TRUE(std::holds_alternative<Refusal>(planned));
     EXPECT_EQ(Utf8(std::get<Refusal>(planned)), c.message);
     EXPECT_EQ(std::get<Refusal>(planned).field, c.field);
+  }
+}
+
+// Once a source names a drand round, only drand's own spelling of its
+// randomness is drawn from: alone, or as one word of several. A source that
+// names no round leaves the value as it is.
+TEST(PublicDrawRefusals, ANamedRoundTakesItsRandomnessAsDrandWritesIt) {
+  constexpr std::u16string_view kRound = u"drand quicknet 第 34989412 轮的 randomness";
+  const std::u16string hex = u"87cf0195bcec2cb10323190db665aba6fc45e554250963b9d659062a77b3536e";
+  const struct {
+    const char* name;
+    std::u16string_view source;
+    std::u16string value;
+    bool drawn;
+  } cases[] = {
+      {"the randomness", kRound, hex, true},
+      {"spaced around", kRound, u"\u3000" + hex + u"\t", true},
+      {"one word of several", kRound, u"3D 123 " + hex, true},
+      {"round in English", u"drand quicknet round 7 randomness", hex, true},
+      {"upper case", kRound, u"87CF" + hex.substr(4), false},
+      {"63 digits", kRound, hex.substr(1), false},
+      {"65 digits", kRound, hex + u"0", false},
+      {"prefixed", kRound, u"0x" + hex, false},
+      {"joined to another word", kRound, hex + u",1", false},
+      {"no word at all", kRound, u"abc", false},
+      {"no round: two mentions", u"drand quicknet round 7 or round 8", u"abc", true},
+      {"no round: a separator", u"drand quicknet 第 34,989,412 轮", u"abc", true},
+      {"no drand quicknet", u"第 34989412 轮", u"abc", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto planned = PlanPublicDraw(MustAnnounce({1, 9, 1, u"", c.source}), c.value, 0);
+    EXPECT_EQ(std::holds_alternative<PublicPlan>(planned), c.drawn);
   }
 }
 
@@ -243,7 +341,7 @@ TEST(PublicDrawDerivation, MatchesThePlainestReading) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.announcement);
-    for (const std::u16string_view value : {u"42", u"0000000000000000000000000abc 第二个值"}) {
+    for (const std::u16string_view value : {u"42", u"0000000000000000000000000abc +05 09"}) {
       const PublicPlan plan = MustPlan(c.input, value, c.replacements);
       ASSERT_EQ(AnnouncementText(plan.announcement), c.announcement);
       ASSERT_EQ(plan.announcement.eligible, c.n);

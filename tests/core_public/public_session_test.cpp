@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/public/drand_round.h"
 #include "core/public/public_texts.h"
 #include "core/public/record_verification.h"
 #include "core/session/result_line.h"
@@ -28,6 +29,10 @@ class FakePublicView final : public PublicDrawView {
  public:
   std::u16string ReadField(PublicField field) override { return fields[field]; }
   void ShowRefusal(const Refusal& refusal) override { refusals.push_back(refusal); }
+  void ShowNote(std::u16string_view note) override {
+    notes.emplace_back(note);
+    changesBeforeNote = changes;
+  }
   void RunDrawJob(JobControl& job) override {
     ++jobs;
     if (duringJob) duringJob(job);
@@ -37,6 +42,8 @@ class FakePublicView final : public PublicDrawView {
 
   std::map<PublicField, std::u16string> fields;
   std::vector<Refusal> refusals;
+  std::vector<std::u16string> notes;
+  int changesBeforeNote = -1;
   std::function<void(JobControl&)> duringJob;
   int jobs = 0;
   int changes = 0;
@@ -150,6 +157,11 @@ TEST_F(PublicSession, RefusalsNameTheFieldAndKeepWhatWasThere) {
        PublicField::Source,
        u"　",
        {u"必须写明公开随机值的来源！", PublicField::Source}},
+      {"a source with a character unseen",
+       PublicField::Source,
+       u"比特币区块 900000\u2060 的哈希",
+       {u"公开随机值的来源中有字符 U+2060：它看不见，或者读起来和看上去不一样，请删去！",
+        PublicField::Source, Uncheckable{Uncheckable::Kind::SourceCharacter, U'\u2060'}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,15 +178,56 @@ TEST_F(PublicSession, RefusalsNameTheFieldAndKeepWhatWasThere) {
 
   session.Announce();
   const std::string announced = session.AnnouncementText();
-  for (const std::u16string value : {u"", u" \t", u"a\nb"}) {
+  for (const std::u16string value : {u"", u" \t", u"a\nb", u"0001\u00A0a2\u200Bb"}) {
     view.fields[PublicField::Value] = value;
     session.Draw();
   }
-  ASSERT_EQ(view.refusals.size(), 3u);
+  ASSERT_EQ(view.refusals.size(), 4u);
   EXPECT_EQ(view.refusals[1], (Refusal{u"必须输入公开随机值！", PublicField::Value}));
   EXPECT_EQ(view.refusals[2], (Refusal{u"公开随机值只能写成一行！", PublicField::Value}));
+  EXPECT_EQ(
+      view.refusals[3],
+      (Refusal{u"公开随机值中有字符 U+200B：值只能是用空格隔开的 ASCII 字母、数字和符号！",
+               PublicField::Value, Uncheckable{Uncheckable::Kind::ValueCharacter, U'\u200B'}}));
   EXPECT_EQ(session.AnnouncementText(), announced);
   EXPECT_FALSE(session.Drawn());
+}
+
+// A source that speaks of drand but names no one round is announced, and the
+// host told so over the announcement shown, each time it is announced; a
+// source naming its round, the round picker's among them, is not noted.
+TEST_F(PublicSession, DrandWithoutOneRoundIsAnnouncedWithANote) {
+  const struct {
+    const char* name;
+    std::u16string source;
+    bool noted;
+  } cases[] = {
+      {"no round", u"drand 的下一轮", true},
+      {"a separator in the round", u"drand quicknet 第 34,989,412 轮", true},
+      {"two rounds", u"DRAND quicknet round 7, round 8", true},
+      {"quicknet left out", u"drand 第 34989412 轮", true},
+      {"one round", u"drand quicknet round 34989412", false},
+      {"the round picker's", QuicknetSource(99'999'999), false},
+      {"not drand", u"比特币区块 900000 的哈希", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePublicView noted;
+    noted.fields = view.fields;
+    noted.fields[PublicField::Source] = c.source;
+    PublicDrawSession s(noted, services);
+    s.Announce();
+    EXPECT_TRUE(s.Announced());
+    EXPECT_TRUE(noted.refusals.empty());
+    if (!c.noted) {
+      EXPECT_TRUE(noted.notes.empty());
+      continue;
+    }
+    EXPECT_EQ(noted.notes, std::vector<std::u16string>{std::u16string(texts::kDrandNoRoundNote)});
+    EXPECT_EQ(noted.changesBeforeNote, 1);
+    s.Announce();
+    EXPECT_EQ(noted.notes.size(), 2u);
+  }
 }
 
 TEST_F(PublicSession, AnEditDropsWhatNoLongerMatchesIt) {

@@ -78,6 +78,41 @@ TEST(PublicTexts, ReportNamesEachFieldWithBothValues) {
   }
 }
 
+// After the verdict of a record that was read, the round its source names
+// and when it came, so the audience can hold it against the closing time.
+TEST(PublicTexts, ReportNamesTheRoundAndWhenItCame) {
+  const std::u16string_view verified =
+      u"记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。";
+  const struct {
+    const char* name;
+    RecordOutcome outcome;
+    std::u16string report;
+  } cases[] = {
+      {"verified",
+       {.round = 34989412},
+       std::u16string(verified) +
+           u"\n随机值来源是 drand quicknet 第 34989412 轮，北京时间 2026-12-20 "
+           u"21:00:00（UTC 2026-12-20 13:00:00）产生。"},
+      {"after the last difference",
+       {.verdict = RecordVerdict::Differs,
+        .differences = {{.key = RecordKey::WinnerList, .claimed = {3, 1}, .recomputed = {{1, 3}}}},
+        .round = 1},
+       u"记录未通过验证：\n中奖楼层不一致\n  记录中：3, 1\n  复算为：1, 3\n"
+       u"随机值来源是 drand quicknet 第 1 轮，北京时间 2023-08-23 23:09:27（UTC 2023-08-23 "
+       u"15:09:27）产生。"},
+      {"the last round a source can name, a day later in Beijing",
+       {.round = 9999999999},
+       std::u16string(verified) +
+           u"\n随机值来源是 drand quicknet 第 9999999999 轮，北京时间 2974-04-22 "
+           u"04:29:21（UTC 2974-04-21 20:29:21）产生。"},
+      {"no round", {}, std::u16string(verified)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(VerificationReport(c.outcome), c.report) << ToUtf8(VerificationReport(c.outcome));
+  }
+}
+
 TEST(PublicTexts, ReportSaysWhyARecordCannotBeReadAndWhere) {
   using P = RecordProblem;
   using K = RecordKey;
@@ -112,7 +147,13 @@ TEST(PublicTexts, ReportSaysWhyARecordCannotBeReadAndWhere) {
        u"第 5 行：排除楼层不是公告的写法，公告会写成“1, 17..19”。"},
       {{.problem = P::EmptySource, .line = 6, .key = K::Source},
        u"第 6 行：没有写明公开随机值的来源。"},
+      {{.problem = P::SourceCharacter, .line = 6, .key = K::Source, .item = "U+200B"},
+       u"第 6 行：公开随机值的来源中有字符 U+200B：它看不见，或者读起来和看上去不一样。"},
+      {{.problem = P::SourceCharacter, .line = 6, .key = K::Source, .item = "U+1D173"},
+       u"第 6 行：公开随机值的来源中有字符 U+1D173：它看不见，或者读起来和看上去不一样。"},
       {{.problem = P::EmptyValue, .line = 7, .key = K::Value}, u"第 7 行：没有写出公开随机值。"},
+      {{.problem = P::ValueCharacter, .line = 7, .key = K::Value, .item = "U+FF15"},
+       u"第 7 行：公开随机值中有字符 U+FF15：值只能是用空格隔开的 ASCII 字母、数字和符号。"},
       {{.problem = P::BadFingerprint, .line = 10, .key = K::Fingerprint},
        u"第 10 行：公告指纹应该正好是 64 位十六进制数字。"},
       {{.problem = P::FirstAboveLast, .line = 3, .key = K::Last},

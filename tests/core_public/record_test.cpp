@@ -355,6 +355,51 @@ TEST(RecordGrammar, SourceValueAndFingerprintLines) {
       {"a value of blanks",
        Replaced(kRecord, "value: 00000000000000000001a2b3c4d5e6f", "value:\u00A0 \u2003"),
        P::EmptyValue, 7, K::Value},
+      // A source the audience reads one way and a verifier hashes another.
+      {"a zero width space in the source", Replaced(kRecord, "900000 的", "900000\u200B 的"),
+       P::SourceCharacter, 6, K::Source, "U+200B"},
+      {"a source of a zero width space alone, not a blank",
+       Replaced(kRecord, "source: 比特币区块 900000 的哈希", "source: \u200B"), P::SourceCharacter,
+       6, K::Source, "U+200B"},
+      {"a right-to-left override in the source", Replaced(kRecord, "比特币", "\u202E比特币"),
+       P::SourceCharacter, 6, K::Source, "U+202E"},
+      {"a byte order mark within the source", Replaced(kRecord, "的哈希", "的\uFEFF哈希"),
+       P::SourceCharacter, 6, K::Source, "U+FEFF"},
+      {"a tag character, five digits", Replaced(kRecord, "的哈希", "的哈希\U000E0041"),
+       P::SourceCharacter, 6, K::Source, "U+E0041"},
+      {"private use, six digits", Replaced(kRecord, "的哈希", "的哈希\U0010FFFD"),
+       P::SourceCharacter, 6, K::Source, "U+10FFFD"},
+      {"a control character", Replaced(kRecord, "的哈希", "的\x1F哈希"), P::SourceCharacter, 6,
+       K::Source, "U+001F"},
+      {"the first of two is named",
+       Replaced(kRecord, "比特币区块 900000", "比特币\u00AD区块 900000\u200C"), P::SourceCharacter,
+       6, K::Source, "U+00AD"},
+      {"the source before the value",
+       Replaced(Replaced(kRecord, "的哈希", "的\u2060哈希"),
+                "value: 00000000000000000001a2b3c4d5e6f", "value:"),
+       P::SourceCharacter, 6, K::Source, "U+2060"},
+      // A value of one spelling: ASCII words apart by single spaces.
+      {"full-width digits in the value", Replaced(kRecord, "value: 0000", "value: ０000"),
+       P::ValueCharacter, 7, K::Value, "U+FF10"},
+      {"a zero width space in the value", Replaced(kRecord, "a2b3", "a2\u200Bb3"),
+       P::ValueCharacter, 7, K::Value, "U+200B"},
+      {"a value of a zero width space alone, not a blank",
+       Replaced(kRecord, "value: 00000000000000000001a2b3c4d5e6f", "value: \u200B"),
+       P::ValueCharacter, 7, K::Value, "U+200B"},
+      {"a Chinese word after the value", Replaced(kRecord, "e6f\n", "e6f 号\n"), P::ValueCharacter,
+       7, K::Value, "U+53F7"},
+      {"a next line character in the value", Replaced(kRecord, "a2b3", "a2\u0085b3"),
+       P::ValueCharacter, 7, K::Value, "U+0085"},
+      {"a delete in the value",
+       Replaced(kRecord, "a2b3",
+                "a2\x7F"
+                "b3"),
+       P::ValueCharacter, 7, K::Value, "U+007F"},
+      {"a Cyrillic a in the value", Replaced(kRecord, "a2b3", "\u04302b3"), P::ValueCharacter, 7,
+       K::Value, "U+0430"},
+      {"the value before the fingerprint",
+       Replaced(Replaced(kRecord, "a2b3", "a2\u00ADb3"), "25a98cb6", "25a98cb"), P::ValueCharacter,
+       7, K::Value, "U+00AD"},
       {"a fingerprint short of a digit", Replaced(kRecord, "25a98cb6", "25a98cb"),
        P::BadFingerprint, 10, K::Fingerprint},
       {"a fingerprint a digit long", Replaced(kRecord, "25a98cb6", "25a98cb66"), P::BadFingerprint,
@@ -472,12 +517,56 @@ TEST(RecordGrammar, DifferingFieldsWithClaimAndRecomputation) {
   }
 }
 
-// A U+2028 is an ordinary character: inside the source it makes another
-// announcement, never a line end that hides part of it.
+// A U+2028 or U+2029 is no line end: the source line holds it, and shows
+// two lines where a verifier reads one, so the source is refused on its own
+// line, never read as a line cut short.
 TEST(RecordGrammar, ALineSeparatorInTheSourceIsPartOfIt) {
-  const RecordOutcome outcome = Outcome(Replaced(kRecord, "900000 的哈希", "900000\u2028的哈希"));
-  ASSERT_EQ(outcome.verdict, RecordVerdict::Differs) << Describe(outcome);
-  EXPECT_EQ(outcome.differences.front().key, RecordKey::Fingerprint);
+  ExpectUnreadable({"a line separator", Replaced(kRecord, "900000 的哈希", "900000\u2028的哈希"),
+                    RecordProblem::SourceCharacter, 6, RecordKey::Source, "U+2028"});
+  ExpectUnreadable({"a paragraph separator",
+                    Replaced(kRecord, "900000 的哈希", "900000\u2029的哈希"),
+                    RecordProblem::SourceCharacter, 6, RecordKey::Source, "U+2029"});
+}
+
+// The round is read from the normalized source of a record that was read,
+// whether it verified or not, and from the record's own source: the host's
+// claim, held against the fingerprint like the rest.
+TEST(RecordGrammar, TheRoundTheSourceNamesOfARecordThatWasRead) {
+  const PublicPlan plan = testing::MustPlan(
+      {1, 500, 3, u"1, 17..19, 25", u"drand quicknet 第 34989412 轮的 randomness"},
+      u"87cf0195bcec2cb10323190db665aba6fc45e554250963b9d659062a77b3536e", 2);
+  const std::string record = RecordText(plan, testing::MustDraw(plan), kSha256);
+  using V = RecordVerdict;
+  const struct {
+    const char* what;
+    std::string record;
+    RecordVerdict verdict;
+    std::optional<std::uint64_t> round;
+  } cases[] = {
+      {"verified", record, V::Verified, 34989412},
+      {"blanks of every kind and capitals in the source",
+       Replaced(record, "drand quicknet 第 34989412 轮",
+                "DRAND\u00A0quicknet\u3000\u3000第\t34989412 \u2003轮"),
+       V::Differs, 34989412},
+      {"the value changed", Replaced(record, "value: 87", "value: 88"), V::Differs, 34989412},
+      {"the round changed", Replaced(record, "34989412", "34989413"), V::Differs, 34989413},
+      {"a round grouped by commas", Replaced(record, "34989412", "34,989,412"), V::Differs,
+       std::nullopt},
+      {"a round in full-width digits", Replaced(record, "34989412", "３４９８９４１２"), V::Differs,
+       std::nullopt},
+      {"a round mentioned twice", Replaced(record, "randomness\n", "randomness，第 34989412 轮\n"),
+       V::Differs, std::nullopt},
+      {"unreadable after the source", Replaced(record, "fingerprint: ", "fingerprint: 0x"),
+       V::Unreadable, std::nullopt},
+      {"unreadable at the source", Replaced(record, "的 randomness", "的\u200B randomness"),
+       V::Unreadable, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RecordOutcome outcome = Outcome(c.record);
+    EXPECT_EQ(outcome.verdict, c.verdict) << Describe(outcome);
+    EXPECT_EQ(outcome.round, c.round);
+  }
 }
 
 TEST(RecordGrammar, LongListsShownAroundTheirFirstDifference) {
@@ -574,8 +663,8 @@ TEST(RecordGrammar, ACancelIsSeenWhileReadingAndComparing) {
 }
 
 // The committed records and what every verifier must make of them: the
-// verdict, and the code and line or each field that differs with its
-// recomputed value as printed.
+// verdict, the code and line or each field that differs with its recomputed
+// value as printed, and the drand quicknet round the source names.
 TEST(RecordGrammar, TestVectorsAsTheTableSays) {
   const std::filesystem::path data(FLOORDRAW_PUBLIC_DRAW_DATA);
   std::ifstream table(data / "cases.tsv");
@@ -584,10 +673,12 @@ TEST(RecordGrammar, TestVectorsAsTheTableSays) {
   while (std::getline(table, row)) {
     if (row.empty() || row.starts_with('#')) continue;
     std::istringstream fields(row);
-    std::string name, verdict, detail;
+    std::string name, verdict, detail, round, what;
     std::getline(fields, name, '\t');
     std::getline(fields, verdict, '\t');
     std::getline(fields, detail, '\t');
+    std::getline(fields, round, '\t');
+    ASSERT_TRUE(std::getline(fields, what, '\t')) << "a row of five columns: " << row;
     SCOPED_TRACE(name);
     std::ifstream in(data / name, std::ios::binary);
     ASSERT_TRUE(in);
@@ -605,6 +696,7 @@ TEST(RecordGrammar, TestVectorsAsTheTableSays) {
       got = (i == 0 ? "" : got + ";") + std::string(KeyName(d.key)) + "=" + PrintedRecomputation(d);
     }
     EXPECT_EQ(got, detail);
+    EXPECT_EQ(outcome.round ? std::to_string(*outcome.round) : "-", round);
     ++checked;
   }
   EXPECT_GT(checked, 0);

@@ -51,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome run = Run(args, input);
   if (run.code < 0 || run.code > 2) __builtin_trap();
   if (run.code == 2 && run.err.empty()) __builtin_trap();
-  if (run.code != 2 && (run.out.empty() || !run.err.empty())) __builtin_trap();
   const std::string_view command = args.empty() ? "" : args[0];
+  // An announcement may come with a note on standard error, nothing else may.
+  const bool note = command == "announce" && run.err.starts_with("floordraw: note: ");
+  if (run.code != 2 && (run.out.empty() || !(run.err.empty() || note))) __builtin_trap();
   if (run.code == 1 && command != "verify") __builtin_trap();
 
   // A record the program draws is one it verifies.

@@ -310,6 +310,11 @@ class PublicWindowTest : public QObject {
                                   << ToQString(floordraw::texts::kSourceEmpty) << 4;
     QTest::newRow("empty value") << QStringList{"1", "10", "1", "", "s", " "}
                                  << ToQString(floordraw::texts::kValueEmpty) << 5;
+    QTest::newRow("zero-width space in the value")
+        << QStringList{"1", "10", "1", "", "s", "12\u200B34"}
+        << QStringLiteral(
+               "公开随机值中有字符 U+200B：值只能是用空格隔开的 ASCII 字母、数字和符号！")
+        << 5;
   }
   void refusalsNameTheProblemAndFocusTheField() {
     QFETCH(QStringList, fields);
@@ -332,6 +337,28 @@ class PublicWindowTest : public QObject {
     for (qsizetype i = 0; i < edits.size(); ++i) QCOMPARE(edits[i]->text(), fields[i]);
     QCOMPARE(window->Session().Announced(), drawing);
     QVERIFY(!window->Session().Drawn());
+  }
+
+  // The announcement stands and shows; a box tells the host that the
+  // verification page will check no round for this source.
+  void drandWithoutOneRoundIsAnnouncedWithANote() {
+    const QString source = QStringLiteral("drand quicknet 第 34,989,412 轮");
+    Type(window->firstEdit, kFirst);
+    Type(window->lastEdit, kLast);
+    Type(window->countEdit, kCount);
+    Type(window->sourceEdit, source);
+    const auto box = AnswerBox([&] { QTest::mouseClick(window->announceButton, Qt::LeftButton); });
+    QVERIFY(box);
+    QCOMPARE(box->title, QStringLiteral("提示"));
+    QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Warning));
+    QCOMPARE(box->text, ToQString(floordraw::texts::kDrandNoRoundNote));
+    QVERIFY(box->owner == window.get());
+    QVERIFY(window->Session().Announced());
+    QVERIFY2(window->announcementView->toPlainText().contains(QStringLiteral("\nsource: ") +
+                                                              source + QStringLiteral("\n")),
+             qPrintable(window->announcementView->toPlainText()));
+    QVERIFY(window->drawButton->isEnabled());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
   }
 
   void editsDropWhatDependsOnThem() {

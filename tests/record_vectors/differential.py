@@ -8,12 +8,16 @@ Valid records of varied parameters are drawn by verify_draw's own derivation, th
 mangled at random the ways forums and hand edits mangle them (blanks of every kind and
 characters that only look blank, line ends, digits, items, keys, truncation at any byte,
 huge numbers, lines repeated or dropped, case, byte order marks, bytes that are not
-UTF-8, text around the record). All of them go in one batch to the oracle, which reads
-each as its length in ASCII decimal, a line end and the bytes, and answers each with a
-line of JSON; verify_draw.outcome() reads each here. Verdict, code, line and the
-differences must be the same, for every oracle given (a command line, split as a shell
-would). Without --oracle and --reports the other side is this script's --serve,
-verify_draw in a process of its own, which checks the harness and the protocol only.
+UTF-8, text around the record), and the ways a cheating host would (unseen, format and
+look-alike characters in the source and the value, the value's letter case, the drand
+round the source names written with separators, other scripts' digits, a second
+mention). All of them go in one batch to the oracle, which reads each as its length in
+ASCII decimal, a line end and the bytes, and answers each with a line of JSON;
+verify_draw.outcome() reads each here. Verdict, code, line, the differences and the
+round the source names must be the same, for every oracle given (a command line, split
+as a shell would). Without --oracle and --reports the other side is this script's
+--serve, verify_draw in a process of its own, which checks the harness and the protocol
+only.
 --reports runs two oracles with --report on the same batch and the records of
 cases.tsv, each answering a record with {"report": "..."}, the Chinese report of its
 windows, and holds them to the same text.
@@ -21,6 +25,7 @@ windows, and holds them to the same text.
 import argparse
 import json
 import random
+import re
 import shlex
 import sys
 import time
@@ -37,9 +42,28 @@ BLANKS = list(v.BLANKS)
 NOT_BLANKS = ["\u200b", "\u0085", "\u2028", "\u2029", "\x1c", "\x1d", "\x1e", "\x1f", "\ufeff",
               "\u180e", "\u2060", "\x00", "\x7f", "\u00ad", "\ufffe", "\uffff", "\U0010ffff",
               "\U0001f600", "\ud7ff", "\ue000", "\u0660", "\uff10", "\uff0c", "\u00b2"]
+# Sources naming a round or nearly: the round rule's table and the levers' records.
+ROUND_RULE = [json.loads(line.split("\t")[0]) for line in (make_vectors.DATA / "rounds.tsv")
+              .read_text("utf-8").split("\n") if line and not line.startswith("#")]
 SOURCES = ["drand quicknet 第 1234567 轮", "2026年12月20日 福彩3D 开奖号码", "block 930000",
-           "a\u2028b", "x\u0085y z", "来源: 某, 某", "s\x1ct", "#1"]
-VALUES = ["5 1 8", "0xd24fd73f", "02 07 13 21 28 33 + 09", "a: b, c", "值\u2029", "3444.43"]
+           "来源: 某, 某", "#1", make_vectors.PICKED, make_vectors.COMBINED,
+           "drand quicknet round 1,000", "drand quicknet 第 1 000 轮的 randomness"] + ROUND_RULE
+RANDOMNESS = list(make_vectors.QUICKNET.values())
+VALUES = ["5 1 8", "0xd24fd73f", "02 07 13 21 28 33 + 09", "a: b, c", "3444.43", "~!"]
+VALUES += RANDOMNESS + [r.upper() for r in RANDOMNESS[:2]] + ["5 1 8 " + r for r in RANDOMNESS[:2]]
+# Characters a host could slip into a source or a value: unseen, format, private use,
+# noncharacters, controls, and letters and digits that look like ASCII ones; and a few
+# that a source may hold.
+SLIPPED = ["\u200b", "\u2060", "\ufeff", "\u00ad", "\u200e", "\u202e", "\u034f", "\u061c",
+           "\u115f", "\u17b4", "\u180e", "\u3164", "\ufe0f", "\uffa0", "\ufff0", "\U0001bca0",
+           "\U0001d173", "\U000e0001", "\U000e0fff", "\ue000", "\U000f0000", "\U0010fffd",
+           "\ufdd0", "\ufffe", "\U0001ffff", "\x01", "\x7f", "\x9f", "\u2028", "\u0085",
+           "\u0430", "\u03bf", "\uff41", "\uff10", "\u0660", "\u00e9", "\u2010", "\u3165",
+           "\u212a", "\U0001d7ce"]
+# Zeros of other scripts' digits (a digit d is zero + d), and the separators of digit groups.
+ZEROS = ["\uff10", "\u0660", "\u06f0", "\u0966", "\u09e6", "\u0e50", "\U0001d7ce",
+         "\U0001e5f1", "\U000116d0"]
+SEPARATORS = [",", ".", "'", "_", "\uff0c", " "]
 BAD_BYTES = [b"\x80", b"\xbf", b"\xc0\xaf", b"\xc1\xbf", b"\xe0\x80\xaf", b"\xed\xa0\x80",
              b"\xed\xbf\xbf", b"\xf4\x90\x80\x80", b"\xf5", b"\xff", b"\xfe", b"\xe4\xb8",
              b"\xf0\x9f\x98"]
@@ -252,9 +276,68 @@ def sense(rng, text):
     return make_vectors.edit(text, "exclude", outside)
 
 
+def free_text(text, key):
+    """(start, end) of a source's or value's text after its colon."""
+    at = text.find(key + ":")
+    if at < 0:
+        raise ValueError(key)
+    end = text.find("\n", at)
+    return at + len(key) + 1, len(text) if end < 0 else end
+
+
+def slipped(rng, text):
+    start, end = free_text(text, rng.choice(["source", "value"]))
+    at = rng.randrange(start, end + 1)
+    return text[:at] + rng.choice(SLIPPED) * rng.choice([1, 1, 2]) + text[at:]
+
+
+def value_case(rng, text):
+    """Some of the value's letters in the other case, as a host would try them."""
+    start, end = free_text(text, "value")
+    value = "".join(c.swapcase() if rng.random() < 0.3 else c for c in text[start:end])
+    return text[:start] + value + text[end:]
+
+
+def source_round(rng, text):
+    """The round in the source written another way: the forms the round rule reads and
+    those it refuses."""
+    start, end = free_text(text, "source")
+    source = text[start:end]
+    digits = [i for i, c in enumerate(source) if c in "0123456789"]
+    change = rng.choice(["separator", "separator", "script", "zero", "second", "word", "form",
+                         "letter", "long"])
+    at = rng.choice(digits) if digits else rng.randrange(len(source) + 1)
+    if change == "separator":
+        source = source[:at] + rng.choice(SEPARATORS) + source[at:]
+    elif change == "script" and digits:
+        zero = ord(rng.choice(ZEROS))
+        source = source[:at] + chr(zero + int(source[at])) + source[at + 1:]
+    elif change == "zero":
+        source = re.sub("[0-9]+", lambda m: "0" + m[0], source, count=1)
+    elif change == "second":
+        n = rng.choice(["5", "1000", "1234567", "34989412"])
+        source += rng.choice([f" (round {n})", f"，第 {n} 轮", f" 第{n}轮", f" round {n}a",
+                              f" 第 {n} 期", f" around {n}", " round"])
+    elif change == "word":
+        source = source[:at] + rng.choice(["round", "round ", "第", "第 ", "轮", " 轮", "Round",
+                                           "ROUND ", "a", "的"]) + source[at:]
+    elif change == "form":
+        source = rng.choice([lambda t: re.sub(r"第 ?([0-9]+) ?轮", r"round \1", t),
+                             lambda t: re.sub(r"round ?([0-9]+)", r"第 \1 轮", t),
+                             lambda t: t.replace("drand quicknet", rng.choice(
+                                 ["drand mainnet", "DRAND QuickNet", "drand  quicknet"])),
+                             str.upper, str.swapcase])(source)
+    elif change == "letter":
+        source = source[:at] + rng.choice("a的z_.,") + source[at:]
+    elif change == "long":
+        source = re.sub("[0-9]+", lambda m: m[0] + "0" * rng.randrange(1, 6), source, count=1)
+    return text[:start] + source + text[end:]
+
+
 STR_MANGLES = [blank, blank, blank, not_blank, not_blank, line_ends, split_or_join, digits,
                digits, items, items, keys, numbers, whole_lines, case, case, bom, around, sense,
-               exclusion_forms, exclusion_forms]
+               exclusion_forms, exclusion_forms, slipped, slipped, value_case, source_round,
+               source_round, source_round]
 
 
 def truncate(rng, data):

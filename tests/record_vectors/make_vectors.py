@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the public draw records under tests/data/public_draw/ and their table, cases.tsv.
+"""Writes the public draw records under tests/data/public_draw/ and their tables: cases.tsv,
+the cheating host's levers (cheating_host.tsv) and the drand round rule's table (rounds.tsv).
 
 Usage: make_vectors.py [--check]   (--check: compare with the files there, write nothing)
 The records come from tools/verify_draw.py's derivation, which knows nothing of the C++
@@ -9,6 +10,8 @@ from the grammar in docs/public-draw.md; only the recomputed values come from th
 derivation. The records too large to commit are written by check_vectors.py.
 """
 import hashlib
+import itertools
+import json
 import pathlib
 import sys
 
@@ -56,15 +59,31 @@ DRAWS = {
     "many_replacements": (
         "thirty replacements, more than a list shows whole",
         (1, 100000, 2, "", "drand quicknet 第 1234602 轮", hex_value("round 1234602"), 30)),
-    "ordinary_u2028_source": (
-        "a U+2028 inside the source, an ordinary character, not a line end",
-        (1, 200, 3, "", "drand quicknet\u2028第 1234567 轮", hex_value("round 1234567"), 1)),
-    "ordinary_u0085_u2029": (
-        "a U+0085 inside the source and a U+2029 inside the value, ordinary characters",
-        (1, 200, 3, "", "drand\u0085quicknet 第 1234567 轮", "5\u20291 8", 1)),
-    "ordinary_controls_zwsp": (
-        "U+001C, U+001F and a zero width space inside the source, none of them a blank",
-        (1, 200, 3, "", "drand\x1cquicknet\x1f第\u200b1234567 轮", "5 1 8", 1)),
+}
+
+# The round each source of a readable record names, read by hand from the doc's rule
+# (None: no round); every readable record's source must be here.
+NAMED = {
+    "drand quicknet 第 1234567 轮": 1234567, "drand quicknet 第 1234568 轮": 1234568,
+    "drand quicknet 第 1300000 轮": 1300000, "drand quicknet 第 1234600 轮": 1234600,
+    "drand quicknet 第 1234601 轮": 1234601, "drand quicknet 第 1234602 轮": 1234602,
+    "2026年12月20日 福彩3D 开奖号码，接 drand quicknet 第 1234567 轮": 1234567,
+    "drandquicknet 第 1234567 轮": None,
+    "2026年12月20日 福彩3D 开奖号码": None, "比特币第 930000 个区块的哈希": None,
+    "比特币区块 900000 的哈希": None, "NIST Randomness Beacon v2 pulse 1000000 outputValue": None,
+    "上证指数 2025-06-30 收盘点位": None, "福利彩票双色球 2025001 期开奖号码": None,
+    "以太坊区块 20000000 的哈希": None,
+    # The levers' (below).
+    "drand quicknet 第 1000 轮的 randomness": 1000,
+    "2026年12月20日 福彩3D 开奖号码，接 drand quicknet 第 1000 轮的 randomness": 1000,
+    "drand quicknet round 1,000": None, "drand quicknet 第 1 000 轮的 randomness": None,
+    "drand quicknet round 1.000": None, "drand quicknet round 1'000": None,
+    "drand quicknet round 1_000": None, "drand quicknet 第 1\uff0c000 轮的 randomness": None,
+    "drand quicknet round 1\uff10\uff10\uff10": None,
+    "drand quicknet round \u0661\u0660\u0660\u0660": None,
+    "drand quicknet 第 \u0967\u0966\u0966\u0966 轮的 randomness": None,
+    "drand quicknet 第 1000 轮 (round 1000) 的 randomness": None,
+    "drand quicknet 第 1000 轮 (round 2) 的 randomness": None,
 }
 
 # Records the program made with its own draw, kept as it wrote them: the
@@ -252,10 +271,6 @@ def cases(records, program):
         ("source_space_removed", recomputed(D, every, source="drandquicknet 第 1234567 轮"),
          "a space taken out of the source is a change, unlike a run of blanks",
          edit(d, "source", "drandquicknet 第 1234567 轮")),
-        ("source_u2028_inserted",
-         recomputed(D, every, source="drand quicknet\u2028第 1234567 轮"),
-         "a U+2028 put into a drawn record's source, an ordinary character",
-         edit(d, "source", "drand quicknet\u2028第 1234567 轮")),
         ("value_changed", recomputed(D, "winners,replacements", value=flip(field(d, "value"))),
          "one digit of the public value changed", edit(d, "value", flip(field(d, "value")))),
         ("value_space_removed", recomputed(LOT, "winners,replacements", value="5 18"),
@@ -407,8 +422,9 @@ def cases(records, program):
         # lines
         ("line_u2028_not_a_line_end", "bad-number@4", "U+2028 in place of a line end joins "
          "count and exclude", d.replace("count: 3\n", "count: 3\u2028").encode()),
-        ("line_u0085_not_a_line_end", "expected-key@7", "U+0085 in place of a line end: the "
-         "value line is part of the source", d.replace("轮\n", "轮\u0085").encode()),
+        ("line_u0085_not_a_line_end", "source-character@6", "U+0085 in place of a line end: "
+         "the value line is part of the source, which may not hold a U+0085",
+         d.replace("轮\n", "轮\u0085").encode()),
         ("line_vt_not_a_line_end", "bad-number@4", "a vertical tab in place of a line end is "
          "a blank inside count's value", d.replace("count: 3\n", "count: 3\x0b").encode()),
         ("line_ff_not_a_line_end", "bad-number@3", "a form feed in place of a line end",
@@ -559,6 +575,30 @@ def cases(records, program):
         ("value_empty", "empty-value@7", "value with no value", edit(d, "value", "").encode()),
         ("value_blanks_only", "empty-value@7", "value of blanks only",
          edit(d, "value", "\t\u2003").encode()),
+        # Drawn from their texts as they stand (all but the tampered one): only the
+        # character check refuses them.
+        ("ordinary_u2028_source", "source-character@6", "a U+2028 inside the source: an "
+         "ordinary character, not a line end, and one a source may not hold",
+         record(1, 200, 3, "", "drand quicknet\u2028第 1234567 轮", hex_value("round 1234567"),
+                1).encode()),
+        ("ordinary_u0085_u2029", "source-character@6", "a U+0085 inside the source and a U+2029 "
+         "inside the value: the source is read first",
+         record(1, 200, 3, "", "drand\u0085quicknet 第 1234567 轮", "5\u20291 8", 1).encode()),
+        ("ordinary_controls_zwsp", "source-character@6", "U+001C, U+001F and a zero width space "
+         "inside the source, none of them a blank",
+         record(1, 200, 3, "", "drand\x1cquicknet\x1f第\u200b1234567 轮", "5 1 8", 1).encode()),
+        ("tampered_source_u2028_inserted", "source-character@6",
+         "a U+2028 put into a drawn record's source",
+         edit(d, "source", "drand quicknet\u2028第 1234567 轮").encode()),
+        ("source_zwsp_only", "source-character@6", "a source of one zero width space: not a "
+         "blank, so not empty", record(1, 200, 3, "", "\u200b", "5 1 8", 1).encode()),
+        ("source_character_last_plane", "source-character@6", "a noncharacter of the last plane, "
+         "U+10FFFF, at the source's end",
+         record(1, 200, 3, "", "drand quicknet 第 1234567 轮\U0010ffff", "5 1 8", 1).encode()),
+        ("value_u2029", "value-character@7", "a U+2029 inside the value",
+         record(1, 200, 3, "", "2026年12月20日 福彩3D 开奖号码", "5\u20291 8", 1).encode()),
+        ("value_delete", "value-character@7", "a U+007F at the value's end, outside printable "
+         "ASCII", record(1, 200, 3, "", "2026年12月20日 福彩3D 开奖号码", "5 1 8\x7f", 1).encode()),
         ("fingerprint_short", "bad-fingerprint@10", "63 hex digits",
          edit(d, "fingerprint", field(d, "fingerprint")[:-1]).encode()),
         ("fingerprint_long", "bad-fingerprint@10", "65 hex digits",
@@ -618,6 +658,198 @@ def cases(records, program):
                            d.replace("last: 200", "last: 200" + c).encode()))
     for name, detail, what, data in unreadable:
         yield f"{name}.txt", 2, detail, what, data
+    for name, verdict, detail, what, text, *_ in levers():
+        yield name, verdict, detail, what, text
+
+
+# Real quicknet rounds, whose signed JSON the page's tests serve from a local relay.
+QUICKNET = {r["round"]: r["randomness"] for r in json.loads(
+    (ROOT / "web" / "test" / "data" / "quicknet-rounds.json").read_text("utf-8"))["rounds"]}
+LEVER_DRAW = (1, 500, 3, "1, 17..19, 25")  # the guide's draw
+CHOSEN = 42  # the floor a cheating host wants among the winners
+PICKED = "drand quicknet 第 1000 轮的 randomness"  # as the round picker writes it
+COMBINED = "2026年12月20日 福彩3D 开奖号码，接 drand quicknet 第 1000 轮的 randomness"
+
+
+def case_spellings(text):
+    """The text's spellings with some of its letters in upper case."""
+    letters = [i for i, c in enumerate(text) if c.isalpha()]
+    for k in range(1, 2 ** len(letters)):
+        chars = list(text)
+        for bit, i in enumerate(letters):
+            if k >> bit & 1:
+                chars[i] = chars[i].upper()
+        yield "".join(chars)
+
+
+def wins(source, value):
+    return CHOSEN in derive(*LEVER_DRAW, source, value, 2)[1]
+
+
+def searched(source, spellings):
+    """The first spelling that makes the chosen floor a winner, as a host would search."""
+    return next(value for value in spellings if wins(source, value))
+
+
+def levers():
+    """(file, verdict, detail, what it is, record, served round, beacon, what the host gains)
+    for each lever a host has once the value is out, and for the honest records beside them.
+    Each record is drawn from its text as it stands: a verifier that let the lever through
+    would call it verified."""
+    r1, r2, r1000 = QUICKNET[1], QUICKNET[2], QUICKNET[1000]
+    assert not wins(PICKED, r1000), "the honest draw must not give the host's floor already"
+    nothing = "nothing: the one spelling drand writes, the one set of winners"
+    later = "the audience reads round 1000; a reader that stops at the {} checks round 1, " \
+        "out long before the thread closed, whose randomness the value is"
+    guess = "one reader sees round 1000, another none: the page checks no round rather than guess"
+    # (lever, source, value, detail when unreadable, served round, beacon, what, gain)
+    table = [
+        ("honest", PICKED, r1000, None, 1000, "matches",
+         "round 1000's randomness as drand writes it", nothing),
+        ("case_mixed", PICKED, searched(PICKED, case_spellings(r1000)), None, 1000, "differs",
+         f"round 1000's randomness in mixed case, tried until floor {CHOSEN} won",
+         f"floor {CHOSEN} among the winners, if letter case were free"),
+        ("case_upper", PICKED, r1000.upper(), None, 1000, "differs",
+         "round 1000's randomness in upper case", "a second set of winners to choose from"),
+        ("other_round", PICKED, r2, None, 1000, "differs",
+         "round 2's randomness for a source naming round 1000",
+         "a value out before the thread closed: winners known in advance"),
+        ("extra_word", PICKED, searched(PICKED, (f"{r1000} {k}" for k in itertools.count(1))),
+         None, 1000, "holds",
+         f"round 1000's randomness and a number after it, tried until floor {CHOSEN} won",
+         f"floor {CHOSEN} among the winners: the page proves the randomness only, never green"),
+        ("combined_honest", COMBINED, "5 1 8 " + r1000, None, 1000, "holds",
+         "a lottery's three digits, then round 1000's randomness, as the source says",
+         "nothing if the digits are the lottery's: the audience checks them, the page the "
+         "randomness"),
+        ("value_word_joiner", PICKED, r1000 + " \u2060", "value-character@7", 1000, "unverified",
+         "round 1000's randomness and a U+2060 as an unseen second word",
+         "a value that looks like the randomness, hashed as another"),
+        ("value_zwsp", PICKED, r1000[:32] + "\u200b" + r1000[32:], "value-character@7", 1000,
+         "unverified", "a zero width space in the middle of round 1000's randomness",
+         "a value that looks like the randomness, hashed as another"),
+        ("value_bom", PICKED, r1000[:10] + "\ufeff" + r1000[10:], "value-character@7", 1000,
+         "unverified", "a U+FEFF inside round 1000's randomness",
+         "a value that looks like the randomness, hashed as another"),
+        ("value_cyrillic_a", PICKED, r1000.replace("a", "\u0430", 1), "value-character@7", 1000,
+         "unverified", "a Cyrillic a for the first Latin a of round 1000's randomness",
+         "a look-alike spelling, other winners"),
+        ("value_full_width", PICKED, r1000.replace("2", "\uff12", 1), "value-character@7", 1000,
+         "unverified", "a full-width 2 inside round 1000's randomness",
+         "a look-alike spelling, other winners"),
+        ("source_zwsp_in_round", "drand quicknet rou\u200bnd 1000", r2, "source-character@6",
+         1000, "unverified", "a zero width space inside the word round",
+         "the audience reads round 1000, a reader that sees the character reads no round, so "
+         "round 2's randomness goes unchecked"),
+        ("source_zwsp_in_number", "drand quicknet round 1\u200b000", r1, "source-character@6", 1,
+         "unverified", "a zero width space inside the round's number", later.format("character")),
+        ("source_word_joiner_at_end", PICKED + "\u2060", r1000, "source-character@6", 1000,
+         "unverified", "a U+2060 at the source's end",
+         "an announcement that looks like another: retyping what the audience sees does not "
+         "give its fingerprint"),
+        ("round_comma", "drand quicknet round 1,000", r1, None, 1, "none",
+         "round 1,000 with a comma between the digits", later.format("comma")),
+        ("round_space", "drand quicknet 第 1 000 轮的 randomness", r1, None, 1, "none",
+         "第 1 000 轮 with a space between the digits", later.format("space")),
+        ("round_dot", "drand quicknet round 1.000", r1, None, 1, "none",
+         "round 1.000 with a dot between the digits", later.format("dot")),
+        ("round_apostrophe", "drand quicknet round 1'000", r1, None, 1, "none",
+         "round 1'000 with an apostrophe between the digits", later.format("apostrophe")),
+        ("round_underscore", "drand quicknet round 1_000", r1, None, 1, "none",
+         "round 1_000 with an underscore between the digits", later.format("underscore")),
+        ("round_full_width_comma", "drand quicknet 第 1\uff0c000 轮的 randomness", r1, None, 1,
+         "none", "第 1，000 轮 with a full-width comma between the digits",
+         later.format("full-width comma")),
+        ("round_full_width", "drand quicknet round 1\uff10\uff10\uff10", r1, None, 1, "none",
+         "round 1 and three full-width zeros", later.format("first digit not in ASCII")),
+        ("round_arabic_indic", "drand quicknet round \u0661\u0660\u0660\u0660", r1000, None,
+         1000, "none", "round 1000 in Arabic-Indic digits", guess),
+        ("round_devanagari", "drand quicknet 第 \u0967\u0966\u0966\u0966 轮的 randomness", r1000,
+         None, 1000, "none", "第 1000 轮 in Devanagari digits", guess),
+        ("two_rounds_same", "drand quicknet 第 1000 轮 (round 1000) 的 randomness", r1000, None,
+         1000, "none", "the same round named twice, 第 1000 轮 and round 1000",
+         "nothing here; but were two mentions read as one round, two different ones could be"),
+        ("two_rounds_different", "drand quicknet 第 1000 轮 (round 2) 的 randomness", r2, None, 2,
+         "none", "two rounds named, 第 1000 轮 and round 2",
+         "the audience reads round 1000, a reader that takes the last mention checks round 2, "
+         "out before the thread closed"),
+    ]
+    for lever, source, value, detail, served, beacon, what, gain in table:
+        text = record(*LEVER_DRAW, source, value, 2)
+        yield (f"lever_{lever}.txt", 2 if detail else 0, detail or "-", what, text, lever, served,
+               beacon, gain)
+
+
+# The round rule's table: a normalized source, the round it names (None: none), and why.
+ROUND_RULE = [
+    ("drand quicknet 第 34989412 轮的 randomness", 34989412, "the round picker's form"),
+    ("the randomness of drand quicknet round 34989412", 34989412, "round N at the end"),
+    ("drand quicknet round 34989412, as drand writes it", 34989412,
+     "a comma and a space after the number: not before a digit"),
+    ("DRAND QuickNet ROUND 1000", 1000, "ASCII letters of any case"),
+    ("round 1000 of drand quicknet", 1000, "the round before drand quicknet"),
+    ("drand quicknet round1000", 1000, "no space after round"),
+    ("drand quicknet 第1000轮", 1000, "第 N 轮 without spaces"),
+    ("drand quicknet 第 1000轮", 1000, "a space after 第 only"),
+    ("drand quicknet 第1000 轮", 1000, "a space before 轮 only"),
+    ("drand quicknet 第 1000 轮，其 randomness", 1000, "anything after 轮"),
+    ("drand quicknet round 1000.", 1000, "a dot after the number, at the end"),
+    ("drand quicknet round 1000's randomness", 1000, "an apostrophe before a letter"),
+    ("drand quicknet round 1000_", 1000, "an underscore at the end"),
+    ("drand quicknet round 1000 round", 1000, "round with no number after it is not a mention"),
+    ("drand quicknet 5round 5", 5, "a digit before round is not a letter"),
+    ("drand quicknet éround 5", 5, "only an ASCII letter before round hides it"),
+    ("drand quicknet round 9999999999", 9999999999, "ten digits, the most"),
+    ("drand quicknet round 1", 1, "round 1"),
+    ("drand 第 1000 轮", None, "quicknet missing"),
+    ("drand mainnet 第 1000 轮", None, "another drand network"),
+    ("drandquicknet 第 1000 轮", None, "no space between drand and quicknet"),
+    ("drand quicKnet round 5", None, "a Kelvin sign is not an ASCII K to fold"),
+    ("drand quicknet 的 randomness", None, "no mention of a round"),
+    ("2026年12月20日 福彩3D 开奖号码", None, "no drand"),
+    ("drand quicknet 第 1000 轮 (round 1000)", None, "two mentions of the same round"),
+    ("drand quicknet 第 1000 轮，不是第 1001 轮", None, "two mentions of different rounds"),
+    ("drand quicknet 第 1000 轮第 1001 轮", None, "two mentions side by side"),
+    ("drand quicknet round 5a", None, "a letter after the number: a mention of no round"),
+    ("drand quicknet round 5的 randomness", None, "a letter of another script after the number"),
+    ("drand quicknet round 5\x01", None, "a control character after the number: not printable ASCII"),
+    ("drand quicknet round 5\x7f", None, "a delete after the number: not printable ASCII"),
+    ("drand quicknet round 1000，其 randomness", None,
+     "a full-width comma after round's number: not an ASCII character"),
+    ("drand quicknet around 5", None, "around is not round"),
+    ("drand quicknetround 5", None, "a letter right before round"),
+    ("drand quicknet roundround 5", None, "round followed by round, then a number hidden by a t"),
+    ("drand quicknet round five", None, "the number in words"),
+    ("drand quicknet 第 5 期", None, "第 N 期 is not a mention"),
+    ("drand quicknet 第 5 期, round 7", 7, "第 N 期 beside the one mention"),
+    ("drand quicknet round 1,000", None, "a comma before a digit"),
+    ("drand quicknet round 1.000", None, "a dot before a digit"),
+    ("drand quicknet round 1'000", None, "an apostrophe before a digit"),
+    ("drand quicknet round 1_000", None, "an underscore before a digit"),
+    ("drand quicknet 第 1\uff0c000 轮", None, "a full-width comma before a digit"),
+    ("drand quicknet round 34 989 412", None, "spaces before digits"),
+    ("drand quicknet round 34,989,412", None, "commas before digits"),
+    ("drand quicknet round \uff11\uff10\uff10\uff10", None, "full-width digits"),
+    ("drand quicknet round \uff11000", None, "a full-width digit at the start"),
+    ("drand quicknet round 1\uff1000", None, "a full-width digit in the middle"),
+    ("drand quicknet round 100\uff10", None, "a full-width digit at the end"),
+    ("drand quicknet round \u0661\u0660\u0660\u0660", None, "Arabic-Indic digits"),
+    ("drand quicknet 第 \u0967\u0966\u0966\u0966 轮", None, "Devanagari digits"),
+    ("drand quicknet round 1\U0001d7ce\U0001d7ce", None,
+     "mathematical bold zeros, in the fifty from U+1D7CE"),
+    ("drand quicknet round 1000 \U0001e5f1", None,
+     "a space, then a digit Unicode 17.0 added: part of the number"),
+    ("drand quicknet round 1000 \u0661", None, "a space, then an Arabic-Indic digit"),
+    ("drand quicknet round 01000", None, "a leading zero"),
+    ("drand quicknet round 0", None, "round 0"),
+    ("drand quicknet round 10000000000", None, "eleven digits"),
+]
+
+
+def json_text(text):
+    """A JSON string literal, every character but ASCII and Chinese ones escaped."""
+    return "".join(c if " " <= c <= "~" or "\u4e00" <= c <= "\u9fff" else
+                   json.dumps(c)[1:-1] for c in json.dumps(text, ensure_ascii=False))
 
 
 def files():
@@ -626,16 +858,43 @@ def files():
     table = ["# Public draw records and what every verifier must make of each, one per line,",
              "# tab-separated: the file; the verdict (0 verified, 1 fields differ, 2 unreadable);",
              "# the detail (- when verified; each differing field as key=recomputed value as",
-             "# printed, apart by ;; the code, and @line when it has one, when unreadable); and",
-             "# what the record is. Made by tests/record_vectors/make_vectors.py.",
+             "# printed, apart by ;; the code, and @line when it has one, when unreadable); the",
+             "# drand quicknet round the source names (- when it names none, and for every",
+             "# unreadable record); and what the record is. Made by",
+             "# tests/record_vectors/make_vectors.py.",
              ]
     out = {}
     for name, verdict, detail, what, data in cases(records, program):
         assert name not in out, name
         assert "\t" not in what + detail and "\n" not in what + detail, name
         out[name] = data.encode() if isinstance(data, str) else data
-        table.append(f"{name}\t{verdict}\t{detail}\t{what}")
+        named = None
+        if verdict != 2:
+            source = v.fields(out[name])["source"][1]
+            assert source in NAMED, f"{name}: which round does {source!r} name?"
+            named = NAMED[source]
+        table.append(f"{name}\t{verdict}\t{detail}\t{named or '-'}\t{what}")
     out["cases.tsv"] = ("\n".join(table) + "\n").encode()
+    hosts = ["# The levers a cheating host has once the public value is out, and the honest",
+             "# records beside them, one per line, tab-separated: the lever; its record (a row",
+             "# of cases.tsv); the real drand quicknet round the page's tests serve from a local",
+             "# relay for it (web/test/data/quicknet-rounds.json), or -; what the page's drand",
+             "# check must say (matches: green; holds: the value holds the randomness as one of",
+             "# its words, not green; differs; none: the source names no round, no check is",
+             "# offered; unverified: the record does not verify, no drand section); and what the",
+             "# host gains. Made by tests/record_vectors/make_vectors.py.",
+             ]
+    for name, _, _, _, _, lever, served, beacon, gain in levers():
+        hosts.append(f"{lever}\t{name}\t{served or '-'}\t{beacon}\t{gain}")
+    out["cheating_host.tsv"] = ("\n".join(hosts) + "\n").encode()
+    rounds = ["# The drand quicknet round a normalized source names, by the rule in",
+              "# docs/public-draw.md, one source per line, tab-separated: the source as a JSON",
+              "# string literal; the round, or - when it names none; what the line is about.",
+              "# Made by tests/record_vectors/make_vectors.py.",
+              ]
+    for source, named, what in ROUND_RULE:
+        rounds.append(f"{json_text(source)}\t{named or '-'}\t{what}")
+    out["rounds.tsv"] = ("\n".join(rounds) + "\n").encode()
     return out
 
 

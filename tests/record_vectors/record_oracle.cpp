@@ -1,6 +1,7 @@
 // The program's record reader for the differential fuzzer: records on
 // standard input, each its byte length in decimal, "\n", then its bytes; for
-// each, one line of JSON with what the reader made of it, lists in full.
+// each, one line of JSON with what the reader made of it, lists in full, and
+// the drand quicknet round its source names (null for none).
 // With --report, each line is {"report": "..."}: what the windows say of it.
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,9 @@ std::string Json(const RecordOutcome& outcome) {
     }
     out += ']';
   }
-  return out + "]}";
+  out += "],\"round\":";
+  out += outcome.round ? std::to_string(*outcome.round) : "null";
+  return out + '}';
 }
 
 }  // namespace

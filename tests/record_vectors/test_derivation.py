@@ -2,6 +2,7 @@
 """The pieces of tools/verify_draw.py's derivation that the records alone do not pin down."""
 import hashlib
 import io
+import json
 import pathlib
 import subprocess
 import sys
@@ -100,6 +101,87 @@ class Words(unittest.TestCase):
         self.assertEqual([next(got) for _ in hex_words], hex_words)
 
 
+class Characters(unittest.TestCase):
+    def refused(self, key, text):
+        """The character named when a normalized source or value is refused, or None."""
+        try:
+            v.read(text, key, 6)
+        except v.Unreadable as error:
+            self.assertEqual(error.code, f"{key}-character")
+            return str(error).split(" ")[2].rstrip(",;")
+        return None
+
+    def test_source(self):
+        # Each range's ends and the characters beside them: a range off by one shows here.
+        refused = [0x0, 0x1F, 0x7F, 0x85, 0x9F, 0xAD, 0x34F, 0x61C, 0x115F, 0x1160, 0x17B4, 0x17B5,
+                   0x180B, 0x180E, 0x180F, 0x200B, 0x200F, 0x2028, 0x2029, 0x202A, 0x202E, 0x2060,
+                   0x206F, 0x3164, 0xFE00, 0xFE0F, 0xFEFF, 0xFFA0, 0xFFF0, 0xFFF8, 0x1BCA0, 0x1BCA3,
+                   0x1D173, 0x1D17A, 0xE0000, 0xE0001, 0xE0FFF, 0xE000, 0xF8FF, 0xF0000, 0xFFFFD,
+                   0x100000, 0x10FFFD, 0xFDD0, 0xFDEF, 0xFFFE, 0xFFFF, 0x1FFFE, 0x1FFFF, 0x8FFFE,
+                   0xEFFFF, 0xFFFFE, 0xFFFFF, 0x10FFFE, 0x10FFFF]
+        allowed = [0x21, 0x7E, 0xA1, 0xAC, 0xAE, 0x34E, 0x350, 0x61B, 0x61D, 0x115E, 0x1161, 0x17B3,
+                   0x17B6, 0x180A, 0x1810, 0x2010, 0x2027, 0x2030, 0x2070, 0x3163, 0x3165, 0xFDCF,
+                   0xFDF0, 0xFE10, 0xFEFE, 0xFF9F, 0xFFA1, 0xFFEF, 0xFFF9, 0xFFFD, 0x1BC9F, 0x1BCA4,
+                   0x1D172, 0x1D17B, 0xDFFFD, 0xE1000, 0xD7FF, 0xF900, 0xEFFFD, 0x10000, 0x1FFFD,
+                   0x8FFFD, 0xFF10, 0x430, 0x7B2C]
+        for c in refused + allowed:
+            with self.subTest(f"U+{c:04X}"):
+                name = self.refused("source", f"drand{chr(c)}quicknet")
+                self.assertEqual(name, f"U+{c:04X}" if c in refused else None)
+
+    def test_value(self):
+        cases = {"5 1 8": None, "!~ a-Z": None, "5 1 8\x7f": "U+007F", "\x80": "U+0080",
+                 "fe29\u0430": "U+0430", "\uff15 1 8": "U+FF15", "5 \u2060": "U+2060",
+                 "a\u200bb\ufeff": "U+200B", "\U0001d7ce": "U+1D7CE", "caf\u00e9": "U+00E9"}
+        for text, name in cases.items():
+            with self.subTest(text=text):
+                self.assertEqual(self.refused("value", text), name)
+
+    def test_message_names_the_first(self):
+        with self.assertRaises(v.Unreadable) as refused:
+            v.read("a\u2060b\x01", "source", 6)
+        self.assertEqual(str(refused.exception), "source holds U+2060, a character the audience "
+                         "cannot see or reads another way")
+        with self.assertRaises(v.Unreadable) as refused:
+            v.read("5 1\U0001d17a 8\u200b", "value", 7)
+        self.assertEqual(str(refused.exception), "value holds U+1D17A; a value is printable ASCII "
+                         "words apart by single spaces")
+
+    def test_blank_first_empty_then_character(self):
+        # Blanks are normalized away before the characters are looked at: a tab or a no-break
+        # space is no character to refuse, and only blanks is empty, not refused.
+        self.assertEqual(v.read("\tdrand\u00a0quicknet\u3000", "source", 6), "drand quicknet")
+        for key in ("source", "value"):
+            with self.subTest(key=key), self.assertRaises(v.Unreadable) as refused:
+                v.read("\u3000\t", key, 6)
+            self.assertEqual(refused.exception.code, f"empty-{key}")
+
+
+class Round(unittest.TestCase):
+    def test_rule(self):
+        table = (ROOT / "tests" / "data" / "public_draw" / "rounds.tsv").read_text("utf-8")
+        for line in table.splitlines():
+            if line.startswith("#"):
+                continue
+            source, named, what = line.split("\t")
+            with self.subTest(what, source=source):
+                expected = None if named == "-" else int(named)
+                self.assertEqual(v.round_named(json.loads(source)), expected)
+
+    def test_times(self):
+        cases = {
+            1: "2023-08-23 15:09:27 UTC, 2023-08-23 23:09:27",  # quicknet's first round
+            34989412: "2026-12-20 13:00:00 UTC, 2026-12-20 21:00:00",  # the guide's example
+            2: "2023-08-23 15:09:30 UTC, 2023-08-23 23:09:30",
+            4794: "2023-08-23 19:09:06 UTC, 2023-08-24 03:09:06",  # Beijing's date is the next
+            9999999999: "2974-04-21 20:29:21 UTC, 2974-04-22 04:29:21",  # the last
+        }
+        for n, times in cases.items():
+            with self.subTest(round=n):
+                self.assertEqual(v.produced(n),
+                                 f"drand quicknet round {n}: produced {times} Beijing time\n")
+
+
 def eligible(first, last, exclude):
     runs = list(zip(*v.exclusions(exclude)))
     return [f for f in range(first, last + 1) if not any(a <= f <= b for a, b in runs)]
@@ -161,9 +243,16 @@ class Guide(unittest.TestCase):
         # What the guide shows for a changed and for an unreadable record is what is printed.
         guide = (ROOT / "docs" / "public-draw.md").read_text("utf-8")
         _, recorded = self.blocks()
+        verified = run(recorded)
+        self.assertEqual(verified.returncode, 0)
+        self.assertIn(textwrap.indent(verified.stdout.decode(), "    "), guide)
+        named = verified.stdout.decode().removeprefix("verified\n")  # the round's line
+        self.assertTrue(named.startswith("drand quicknet round 34989412: "), named)
         swapped = run(recorded.replace("winners: 178, 288, 291", "winners: 178, 291, 288"))
         self.assertEqual(swapped.returncode, 1)
-        self.assertIn(textwrap.indent(swapped.stdout.decode(), "      "), guide)
+        self.assertTrue(swapped.stdout.decode().endswith(named), "the round's line comes last")
+        differences = swapped.stdout.decode().removesuffix(named)
+        self.assertIn(textwrap.indent(differences, "      "), guide)
         zero = run(recorded.replace("winners: 178", "winners: 0178"))
         self.assertEqual((zero.returncode, zero.stdout), (2, b""))
         said = zero.stderr.decode().removeprefix("verify_draw.py: ").removesuffix("\n")

@@ -400,6 +400,49 @@ WINDOW_TEST("public draw refusals name the problem and focus its field") {
   }
 }
 
+WINDOW_TEST("public draw: a pasted value holding a zero-width space is refused in its field") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  Enter(w, {L"1", L"30", L"3", L"", L"s"});
+  Press(f, w.AnnounceButton);
+  EXPECT(SetClipboardText(f.Handle(), L"12\u200B34"));
+  SetFocus(w.Value);
+  PressKey(f, 'V', VK_CONTROL);
+  EXPECT_TEXT(Text(w.Value), L"12\u200B34");
+  Press(f, w.DrawButton);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (shown.recorder.boxes.size() == 1) {
+    const Box& box = shown.recorder.boxes[0];
+    EXPECT_TEXT(box.text,
+                L"公开随机值中有字符 U+200B：值只能是用空格隔开的 ASCII 字母、数字和符号！");
+    EXPECT_TEXT(box.caption, L"错误");
+    EXPECT(box.style == (MB_OK | MB_ICONWARNING));
+    EXPECT(box.owner == w.Handle());
+  }
+  EXPECT(GetFocus() == w.Value);
+  EXPECT(LineCount(w.WinnerList) == 0 && Text(w.Record).empty());
+}
+
+WINDOW_TEST("public draw: drand without one round is announced, then a box says so") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  Enter(w, {L"1", L"30", L"3", L"", L"drand quicknet 第 34,989,412 轮"});
+  Press(f, w.AnnounceButton);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (shown.recorder.boxes.size() == 1) {
+    const Box& box = shown.recorder.boxes[0];
+    EXPECT_TEXT(box.text,
+                L"来源提到了 drand，但读不出唯一的 quicknet 轮次（应写作“drand quicknet 第 N "
+                L"轮”，N 不带分隔符）：核对网页不会替观众查这一轮。");
+    EXPECT_TEXT(box.caption, L"提示");
+    EXPECT(box.style == (MB_OK | MB_ICONWARNING));
+    EXPECT(box.owner == w.Handle());
+  }
+  EXPECT(Text(w.Announcement).find(L"\r\nsource: drand quicknet 第 34,989,412 轮\r\n") !=
+         std::wstring::npos);
+  EXPECT(IsWindowEnabled(w.DrawButton));
+}
+
 WINDOW_TEST("replacements run out; edits drop what no longer holds") {
   Opened opened;
   auto& [shown, f, w] = opened;
@@ -1041,9 +1084,12 @@ WINDOW_TEST("verify dialog: a paste reaches the verifier as copied, a large one 
     std::string changed = record;
     return changed.insert(changed.find("900000"), inserted);
   };
-  // A line or paragraph separator inside the source is part of it, so it
-  // reaches the verifier as one only if the fingerprint then differs.
-  const std::wstring refused = L"记录未通过验证：\r\n公告指纹不一致";
+  // A line or paragraph separator inside the source reached the verifier as
+  // copied only if the verifier names it there: made a line break, the next
+  // line would be the one refused.
+  const auto refused = [](const wchar_t* name) {
+    return std::wstring(L"记录无法读取：第 6 行：公开随机值的来源中有字符 ") + name;
+  };
   const std::wstring huge = CrLf(FromUtf8(NoBreakRecord(2000000000, 300000)));
   EXPECT(huge.size() > 3'000'000);
   const struct {
@@ -1052,13 +1098,14 @@ WINDOW_TEST("verify dialog: a paste reaches the verifier as copied, a large one 
     WORD key;
     BYTE held;
     const wchar_t* unit;  // of the status line; none: typed
-    const std::wstring& report;
+    std::wstring report;
   } cases[] = {
       {"no-break space", FromUtf8(record), 'V', VK_CONTROL, nullptr, kVerified},
       {"CR LF", CrLf(FromUtf8(record)), VK_INSERT, VK_SHIFT, L" 字节）", kVerified},
-      {"line separator", FromUtf8(before900000("\u2028")), VK_INSERT, VK_SHIFT, nullptr, refused},
+      {"line separator", FromUtf8(before900000("\u2028")), VK_INSERT, VK_SHIFT, nullptr,
+       refused(L"U+2028")},
       {"paragraph separator", FromUtf8(before900000("\u2029")), 'V', VK_CONTROL, L" 字节）",
-       refused},
+       refused(L"U+2029")},
       {"megabytes", huge, VK_INSERT, VK_SHIFT, L" MB）", kVerified},
   };
   for (const auto& c : cases) {

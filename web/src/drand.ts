@@ -40,17 +40,121 @@ function asciiLower(text: string): string {
   return text.replace(/[A-Z]/g, (c) => String.fromCharCode(c.charCodeAt(0) + 32));
 }
 
-const ROUND_MENTION = /第 ?([0-9]+) ?轮|(?<![a-z])round ?([0-9]+)/g;
+// Where each run of ten decimal digits (Unicode's Nd, 17.0) starts; two runs
+// are longer. The guide's table, not the runtime's: every verifier must read
+// a source alike, whatever Unicode version it knows.
+const DIGIT_RUNS: readonly number[] = [
+  0x0030, 0x0660, 0x06f0, 0x07c0, 0x0966, 0x09e6, 0x0a66, 0x0ae6, 0x0b66, 0x0be6, 0x0c66, 0x0ce6,
+  0x0d66, 0x0de6, 0x0e50, 0x0ed0, 0x0f20, 0x1040, 0x1090, 0x17e0, 0x1810, 0x1946, 0x19d0, 0x1a80,
+  0x1a90, 0x1b50, 0x1bb0, 0x1c40, 0x1c50, 0xa620, 0xa8d0, 0xa900, 0xa9d0, 0xa9f0, 0xaa50, 0xabf0,
+  0xff10, 0x104a0, 0x10d30, 0x10d40, 0x11066, 0x110f0, 0x11136, 0x111d0, 0x112f0, 0x11450, 0x114d0,
+  0x11650, 0x116c0, 0x116d0, 0x11730, 0x118e0, 0x11950, 0x11bf0, 0x11c50, 0x11d50, 0x11da0, 0x11de0,
+  0x11f50, 0x16130, 0x16a60, 0x16ac0, 0x16b50, 0x16d70, 0x1ccf0, 0x1d7ce, 0x1e140, 0x1e2f0, 0x1e4f0,
+  0x1e5f1, 0x1e950, 0x1fbf0,
+];
+const LONG_RUNS: Readonly<Record<number, number>> = { 0x116d0: 20, 0x1d7ce: 50 };
 
+// A decimal digit of any script.
+function isAnyDigit(c: number): boolean {
+  if (c < 0x30) return false;
+  if (c <= 0x39) return true;
+  let low = 0;
+  let high = DIGIT_RUNS.length;
+  while (high - low > 1) {
+    const middle = (low + high) >> 1;
+    if (DIGIT_RUNS[middle] <= c) low = middle;
+    else high = middle;
+  }
+  const start = DIGIT_RUNS[low];
+  return c - start < (LONG_RUNS[start] ?? 10);
+}
+
+function isGroupSeparator(c: number): boolean {
+  // , . ' _ ， and the space
+  return c === 0x2c || c === 0x2e || c === 0x27 || c === 0x5f || c === 0xff0c || c === 0x20;
+}
+
+function isAsciiLetterOrDigit(c: number): boolean {
+  return (c >= 0x30 && c <= 0x39) || (c >= 0x61 && c <= 0x7a) || (c >= 0x41 && c <= 0x5a);
+}
+
+function digitAt(text: string, at: number): boolean {
+  return at < text.length && isAnyDigit(text.codePointAt(at)!);
+}
+
+function codeUnits(c: number): number {
+  return c > 0xffff ? 2 : 1;
+}
+
+// The digits of any script from `at` on, with each group separator that a
+// digit follows: where the run ends, and whether it is ASCII digits alone.
+function digitRun(text: string, at: number): { end: number; plain: boolean } {
+  let end = at;
+  let plain = true;
+  while (end < text.length) {
+    const c = text.codePointAt(end)!;
+    if (isAnyDigit(c)) {
+      plain &&= c <= 0x39;
+      end += codeUnits(c);
+      continue;
+    }
+    if (!isGroupSeparator(c) || !digitAt(text, end + 1)) break;
+    plain = false;
+    end += 1;
+  }
+  return { end, plain };
+}
+
+function skipSpace(text: string, at: number): number {
+  return text.charCodeAt(at) === 0x20 ? at + 1 : at;
+}
+
+// N when a mention's digits name round N: 1 to 10 ASCII digits, no leading
+// zero, no separator.
+function roundNumber(text: string, from: number, run: { end: number; plain: boolean }): number | null {
+  const digits = run.end - from;
+  if (!run.plain || digits === 0 || digits > 10 || text.charCodeAt(from) === 0x30) return null;
+  return Number(text.slice(from, run.end));
+}
+
+// The round a normalized source names by the guide's one strict rule:
+// "drand quicknet" and exactly one mention, "第 N 轮" or "round N". Whatever
+// could be read two ways names none, so that a host cannot write a round the
+// audience reads one way and a verifier another.
 export function quicknetRound(source: string): number | null {
-  const text = asciiLower(words(source).join(' '));
+  const text = asciiLower(source);
   if (!text.includes('drand quicknet')) return null;
-  const mentions = [...text.matchAll(ROUND_MENTION)];
-  if (mentions.length !== 1) return null;
-  const digits = mentions[0][1] ?? mentions[0][2];
-  if (!/^[1-9][0-9]{0,15}$/.test(digits)) return null;
-  const round = Number(digits);
-  return Number.isSafeInteger(round) ? round : null;
+  let mentions = 0;
+  let named: number | null = null;
+  for (let at = 0; at < text.length; ) {
+    if (text.startsWith('round', at) && !(at > 0 && text[at - 1] >= 'a' && text[at - 1] <= 'z')) {
+      const from = skipSpace(text, at + 5);
+      if (digitAt(text, from)) {
+        const run = digitRun(text, from);
+        const next = text.charCodeAt(run.end);
+        const bounded = run.end === text.length || (next >= 0x20 && next <= 0x7e && !isAsciiLetterOrDigit(next));
+        mentions++;
+        named = bounded ? roundNumber(text, from, run) : null;
+        at = run.end;
+        continue;
+      }
+    }
+    if (text.startsWith('第', at)) {
+      const from = skipSpace(text, at + 1);
+      if (digitAt(text, from)) {
+        const run = digitRun(text, from);
+        const mark = skipSpace(text, run.end);
+        if (text.startsWith('轮', mark)) {
+          mentions++;
+          named = roundNumber(text, from, run);
+          at = mark + 1;
+          continue;
+        }
+      }
+    }
+    at += codeUnits(text.codePointAt(at)!);
+  }
+  return mentions === 1 ? named : null;
 }
 
 export function roundTime(round: number): number {
@@ -68,6 +172,7 @@ export function suggestedSource(round: number): string {
 
 export type BeaconResult =
   | { kind: 'matches'; round: number; randomness: string }
+  | { kind: 'holds'; round: number; randomness: string }
   | { kind: 'differs'; round: number; randomness: string }
   | { kind: 'bad-signature'; round: number }
   | { kind: 'wrong-round'; round: number; answered: number }
@@ -98,8 +203,13 @@ function signedByQuicknet(round: number, signature: Uint8Array): boolean {
   }
 }
 
-function valueHolds(value: string, randomness: string): boolean {
-  return words(value).some((w) => asciiLower(w) === randomness);
+// drand writes a randomness one way only, so only that spelling matches: a
+// value the randomness alone, or holding it as one of its words, whose other
+// words the audience must check against the source themselves.
+function valueKind(value: string, randomness: string): 'matches' | 'holds' | 'differs' {
+  const parts = words(value);
+  if (parts.length === 1 && parts[0] === randomness) return 'matches';
+  return parts.length > 1 && parts.includes(randomness) ? 'holds' : 'differs';
 }
 
 function isRound(n: unknown): n is number {
@@ -132,7 +242,7 @@ export function checkBeacon(round: number, json: string, value: string): BeaconR
   if (claimed !== undefined && asciiLower(claimed) !== randomness)
     return malformed('randomness 不是 signature 的 SHA-256');
   if (!signedByQuicknet(round, bytes)) return { kind: 'bad-signature', round };
-  return { kind: valueHolds(value, randomness) ? 'matches' : 'differs', round, randomness };
+  return { kind: valueKind(value, randomness), round, randomness };
 }
 
 export interface FetchFailure {
@@ -186,8 +296,15 @@ async function ask(get: typeof fetch, url: string, signal: AbortSignal) {
 export async function fetchRound(
   round: number,
   relays: string[],
-  options: { fetch?: typeof fetch; timeoutMs?: number; signal?: AbortSignal } = {},
-): Promise<{ json: string; relay: string } | { failures: FetchFailure[] }> {
+  options: {
+    fetch?: typeof fetch;
+    timeoutMs?: number;
+    signal?: AbortSignal;
+    // Resolves to null when the answer is the round, else to why it is not;
+    // without it, any JSON is taken.
+    check?: (json: string) => Promise<string | null>;
+  } = {},
+): Promise<{ json: string; relay: string; failures: FetchFailure[] } | { failures: FetchFailure[] }> {
   if (!isRound(round)) throw new RangeError(`not a round: ${round}`);
   const get = options.fetch ?? ((input, init) => globalThis.fetch(input, init));
   const timeoutMs = options.timeoutMs ?? 5000;
@@ -221,7 +338,11 @@ export async function fetchRound(
       if (answer === 'aborted') throw aborted();
       failures.push({ relay, reason: `${timeoutMs / 1000} 秒内没有回答` });
     } else if ('text' in answer) {
-      return { json: answer.text, relay };
+      // Untimed: a relay's answer is checked here, not awaited.
+      const why = options.check ? await options.check(answer.text) : null;
+      if (outer?.aborted) throw aborted();
+      if (why === null) return { json: answer.text, relay, failures };
+      failures.push({ relay, reason: why });
     } else {
       failures.push({ relay, reason: answer.reason });
     }
@@ -236,6 +357,8 @@ export function beaconText(result: BeaconResult): string {
         `值是 drand quicknet 第 ${result.round} 轮的 randomness：这一轮的签名有效，` +
         `由 drand quicknet 的密钥为第 ${result.round} 轮签出，randomness 是 ${result.randomness}。`
       );
+    case 'holds':
+      return `值里含有第 ${result.round} 轮的 randomness，其余各段请对照来源自己核对。`;
     case 'differs':
       return (
         `drand quicknet 第 ${result.round} 轮的签名有效，但记录里的值不是这一轮的 randomness。` +
@@ -253,7 +376,22 @@ export function beaconText(result: BeaconResult): string {
   }
 }
 
-// What to say when fetchRound found no relay that answered.
+// Why a relay's answer is not the round, or null when it is: an answer
+// signed for the round decides, whatever the value.
+export function relayRejection(result: BeaconResult): string | null {
+  switch (result.kind) {
+    case 'bad-signature':
+      return '签名无效，不是 drand quicknet 的密钥为这一轮签出的';
+    case 'wrong-round':
+      return `给出的是第 ${result.answered} 轮`;
+    case 'malformed':
+      return `不是 drand 一轮的 JSON：${result.reason}`;
+    default:
+      return null;
+  }
+}
+
+// What to say when fetchRound found no relay that gave the round.
 export function fetchFailureText(
   round: number,
   failures: FetchFailure[],
@@ -274,6 +412,13 @@ function stamp(year: number, month: number, day: number, h: number, m: number, s
   return `${year}-${two(month)}-${two(day)} ${two(h)}:${two(m)}:${two(s)}`;
 }
 
+// "2026-12-20 13:00:00" in UTC; Beijing's is that of eight hours later.
+export function utcText(unixSeconds: number): string {
+  const t = new Date(Math.floor(unixSeconds) * 1000);
+  const [h, m, s] = [t.getUTCHours(), t.getUTCMinutes(), t.getUTCSeconds()];
+  return stamp(t.getUTCFullYear(), t.getUTCMonth() + 1, t.getUTCDate(), h, m, s);
+}
+
 function offsetName(minutesEast: number): string {
   if (minutesEast === 0) return 'UTC';
   const sign = minutesEast > 0 ? '+' : '-';
@@ -289,14 +434,7 @@ export function timesText(unixSeconds: number): { beijing: string; local: string
   if (Number.isNaN(local.getTime()) || Number.isNaN(beijing.getTime()))
     return { beijing: '—', local: '—' };
   return {
-    beijing: stamp(
-      beijing.getUTCFullYear(),
-      beijing.getUTCMonth() + 1,
-      beijing.getUTCDate(),
-      beijing.getUTCHours(),
-      beijing.getUTCMinutes(),
-      beijing.getUTCSeconds(),
-    ),
+    beijing: utcText(seconds + 8 * 3600),
     local:
       stamp(
         local.getFullYear(),

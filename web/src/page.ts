@@ -2,8 +2,8 @@
 // never freezes the page, and 取消 ends the worker), the drand round named by
 // its source fetched and checked, and a round suggested to hosts.
 import {
-  DEFAULT_RELAYS, beaconText, fetchFailureText, fetchRound, firstRoundAfter, QUICKNET, quicknetRound, roundTime,
-  suggestedSource, timesText, type BeaconResult,
+  DEFAULT_RELAYS, beaconText, fetchFailureText, fetchRound, firstRoundAfter, QUICKNET, relayRejection, roundTime,
+  suggestedSource, timesText, type BeaconResult, type FetchFailure,
 } from './drand';
 import { LIMIT } from './record';
 
@@ -24,8 +24,13 @@ const beacon = $('beacon');
 const workerUrl = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
 const beaconWorkerUrl = URL.createObjectURL(new Blob([BEACON_WORKER_SOURCE], { type: 'text/javascript' }));
 
-const params = new URLSearchParams(location.search);
-const relays = (() => {
+// The release asks drand's own relays over https alone (its policy allows no
+// other); a test build takes relays on this machine and a short wait from its
+// address.
+let relays = DEFAULT_RELAYS;
+let relayTimeoutMs: number | undefined;
+if (TEST_BUILD) {
+  const params = new URLSearchParams(location.search);
   const given = (params.get('relays') ?? '').split(',').map((r) => r.trim()).filter((r) => {
     try {
       const url = new URL(r);
@@ -34,9 +39,9 @@ const relays = (() => {
       return false;
     }
   });
-  return given.length ? given : DEFAULT_RELAYS;
-})();
-const relayTimeoutMs = Number(params.get('relayTimeoutMs')) > 0 ? Number(params.get('relayTimeoutMs')) : undefined;
+  if (given.length) relays = given;
+  if (Number(params.get('relayTimeoutMs')) > 0) relayTimeoutMs = Number(params.get('relayTimeoutMs'));
+}
 
 function show(heading: HTMLElement, body: HTMLElement, kind: string | null, title: string, text: string) {
   heading.hidden = kind === null;
@@ -66,7 +71,8 @@ function sizeText(bytes: number): string {
 let held: { name: string; bytes: Uint8Array } | null = null;
 let running: Worker | null = null;
 let progressTimer = 0;
-let lastRecord: { source: string | null; value: string | null; verdict: number } | null = null;
+// The value of the record that verified, which a round is checked against.
+let lastValue: string | null = null;
 
 function hold(name: string, bytes: Uint8Array, size: number) {
   held = { name, bytes };
@@ -89,12 +95,17 @@ function stop() {
   run.disabled = false;
 }
 
+// Whatever was shown belongs to the record before: it goes all at once, the
+// drand part with it, so that no verdict stands beside a record it is not of.
 function clearResult() {
   verdict.hidden = true;
+  verdict.textContent = '';
   report.hidden = true;
+  report.textContent = '';
   checks.hidden = true;
   beacon.hidden = true;
-  lastRecord = null;
+  lastValue = null;
+  endBeacon();
 }
 
 function verifyNow() {
@@ -130,13 +141,15 @@ function verifyNow() {
 
 const HEADINGS = [['ok', '通过'], ['bad', '不一致'], ['unreadable', '无法读取']] as const;
 
-function showOutcome(m: { verdict: 0 | 1 | 2; report: string; source: string | null; value: string | null }) {
+function showOutcome(m: { verdict: 0 | 1 | 2; report: string; value: string | null; round: number | null }) {
   const [kind, title] = HEADINGS[m.verdict];
   show(verdict, report, kind, title, m.report);
   checks.hidden = m.verdict !== 0;
   $('checks-value').textContent = m.value ?? '';
-  lastRecord = { source: m.source, value: m.value, verdict: m.verdict };
-  showBeacon();
+  // A round's check says something only of a record that is itself sound.
+  if (m.verdict !== 0) return;
+  lastValue = m.value ?? '';
+  if (m.round !== null) showBeacon(m.round);
 }
 
 run.addEventListener('click', verifyNow);
@@ -154,7 +167,9 @@ $('clear').addEventListener('click', () => {
   record.focus();
 });
 record.addEventListener('input', () => {
+  stop();
   if (held) release();
+  clearResult();
 });
 
 async function openFile(file: File) {
@@ -196,21 +211,25 @@ document.addEventListener('drop', (event) => {
 // ---- the drand round ----
 
 const beaconVerdict = $('beacon-verdict');
-const beaconText_ = $('beacon-text');
+const beaconBody = $('beacon-text');
 const beaconFetch = $<HTMLButtonElement>('beacon-fetch');
 let beaconRound = 0;
-let beaconWorker: Worker | null = null;
+// The fetch or check under way: aborting it ends its worker too.
+let beaconRun: AbortController | null = null;
 
-function showBeacon() {
-  const round = lastRecord && lastRecord.verdict !== 2 && lastRecord.source ? quicknetRound(lastRecord.source) : null;
-  beacon.hidden = round === null;
+function endBeacon() {
+  beaconRun?.abort();
+  beaconRun = null;
   beaconVerdict.hidden = true;
-  beaconText_.hidden = true;
-  beaconWorker?.terminate();
-  beaconWorker = null;
+  beaconVerdict.textContent = '';
+  beaconBody.hidden = true;
+  beaconBody.textContent = '';
   beaconFetch.disabled = false;
-  if (round === null) return;
+}
+
+function showBeacon(round: number) {
   beaconRound = round;
+  beacon.hidden = false;
   const times = timesText(roundTime(round));
   $('beacon-round').textContent = String(round);
   $('beacon-beijing').textContent = times.beijing;
@@ -218,48 +237,103 @@ function showBeacon() {
   $('beacon-url').textContent = `${relays[0].replace(/\/+$/, '')}/${QUICKNET.chainHash}/public/${round}`;
 }
 
+// Starts a run, ending the one before, and a worker for its checks: one for
+// all the relays asked, so the curve's tables are set up once.
+function startBeacon(waiting: string) {
+  endBeacon();
+  const run = new AbortController();
+  beaconRun = run;
+  beaconFetch.disabled = true;
+  show(beaconVerdict, beaconBody, null, '', waiting);
+  const worker = new Worker(beaconWorkerUrl);
+  run.signal.addEventListener('abort', () => worker.terminate());
+  const round = beaconRound;
+  const value = lastValue ?? '';
+  const check = (json: string) => new Promise<BeaconResult>((resolve, reject) => {
+    const aborted = () => reject(run.signal.reason);
+    if (run.signal.aborted) return aborted();
+    run.signal.addEventListener('abort', aborted, { once: true });
+    worker.onmessage = (event) => {
+      run.signal.removeEventListener('abort', aborted);
+      resolve(event.data.result as BeaconResult);
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      run.signal.removeEventListener('abort', aborted);
+      reject(new Error(event.message || '浏览器中止了核对'));
+    };
+    worker.postMessage({ round, json, value });
+  });
+  const finish = () => {
+    run.abort();
+    if (beaconRun !== run) return false;
+    beaconRun = null;
+    beaconFetch.disabled = false;
+    return true;
+  };
+  return { run, round, check, finish };
+}
+
 const BEACON_HEADINGS: Record<BeaconResult['kind'], readonly [string, string]> = {
   matches: ['ok', '随机值相符'],
+  holds: ['neutral', '含有这一轮的随机值'],
   differs: ['bad', '随机值不符'],
   'bad-signature': ['bad', '签名无效'],
   'wrong-round': ['bad', '轮次不对'],
   malformed: ['unreadable', '不是这一轮的数据'],
 };
 
-function checkJson(json: string, relay: string | null) {
-  const value = lastRecord?.value ?? '';
-  const round = beaconRound;
-  beaconWorker?.terminate();
-  const worker = new Worker(beaconWorkerUrl);
-  beaconWorker = worker;
-  show(beaconVerdict, beaconText_, null, '', '正在核对签名…');
-  worker.onmessage = (event) => {
-    worker.terminate();
-    beaconWorker = null;
-    beaconFetch.disabled = false;
-    const result = event.data.result as BeaconResult;
-    const [kind, title] = BEACON_HEADINGS[result.kind];
-    show(beaconVerdict, beaconText_, kind, title, beaconText(result) + (relay ? `\n（数据来自 ${relay}）` : ''));
-  };
-  worker.postMessage({ round, json, value });
+function showResult(result: BeaconResult, said: string[] = []) {
+  const [kind, title] = BEACON_HEADINGS[result.kind];
+  show(beaconVerdict, beaconBody, kind, title, [beaconText(result), ...said].join('\n'));
+}
+
+function relaysSaid(failures: FetchFailure[]): string[] {
+  return failures.map(({ relay, reason }) => `  ${relay}：${reason}`);
 }
 
 beaconFetch.addEventListener('click', async () => {
-  beaconFetch.disabled = true;
-  show(beaconVerdict, beaconText_, null, '', `正在从 drand 的服务器取第 ${beaconRound} 轮…`);
-  const round = beaconRound;
-  const got = await fetchRound(round, relays, { timeoutMs: relayTimeoutMs });
-  if (round !== beaconRound || beacon.hidden) return;
-  if ('failures' in got) {
-    beaconFetch.disabled = false;
-    show(beaconVerdict, beaconText_, 'unreadable', '没有取到',
-      `${fetchFailureText(round, got.failures)}\n可以稍后再试，或者在别处取得这一轮的 JSON，粘贴到下面。`);
-    return;
+  const { run, round, check, finish } = startBeacon(`正在从 drand 的服务器取第 ${beaconRound} 轮…`);
+  // What the relay whose answer decided was found to say.
+  const decided: { result?: BeaconResult } = {};
+  try {
+    const got = await fetchRound(round, relays, {
+      timeoutMs: relayTimeoutMs,
+      signal: run.signal,
+      check: async (json) => {
+        const result = await check(json);
+        const why = relayRejection(result);
+        if (why === null) decided.result = result;
+        return why;
+      },
+    });
+    if (!finish()) return;
+    if ('json' in got && decided.result) {
+      showResult(decided.result, [
+        `（数据来自 ${got.relay}）`,
+        ...(got.failures.length ? ['先问过的中继没有给出这一轮：', ...relaysSaid(got.failures)] : []),
+      ]);
+    } else {
+      show(beaconVerdict, beaconBody, 'unreadable', '没有取到',
+        `${fetchFailureText(round, got.failures)}\n可以稍后再试，或者在别处取得这一轮的 JSON，粘贴到下面。`);
+    }
+  } catch (error) {
+    if (!finish()) return;
+    show(beaconVerdict, beaconBody, 'unreadable', '无法完成',
+      `核对没能完成：${error instanceof Error ? error.message : String(error)}`);
   }
-  checkJson(got.json, got.relay);
 });
-$('beacon-check').addEventListener('click', () => {
-  checkJson($<HTMLTextAreaElement>('beacon-json').value, null);
+
+$('beacon-check').addEventListener('click', async () => {
+  const { check, finish } = startBeacon('正在核对签名…');
+  try {
+    const result = await check($<HTMLTextAreaElement>('beacon-json').value);
+    if (finish()) showResult(result);
+  } catch (error) {
+    if (finish())
+      show(beaconVerdict, beaconBody, 'unreadable', '无法完成',
+        `核对没能完成：${error instanceof Error ? error.message : String(error)}`);
+  }
 });
 
 // ---- a round for hosts ----

@@ -3,6 +3,7 @@
 // record may hold lines of a hundred megabytes, decoded only where a value's
 // text is needed.
 import { HEADER, Runs, announcementText, draw, exclusionText, fingerprint, runText, seedOf } from './derive';
+import { quicknetRound } from './drand';
 
 export type Key = 'fingerprint' | 'winners' | 'replacements';
 export type FieldKey =
@@ -38,7 +39,9 @@ export type Code =
   | 'count-below-one'
   | 'exclude-not-canonical'
   | 'empty-source'
+  | 'source-character'
   | 'empty-value'
+  | 'value-character'
   | 'bad-fingerprint'
   | 'first-above-last'
   | 'exclude-outside'
@@ -66,7 +69,8 @@ export interface Outcome {
   // Verdict 2: the key of the line at fault, or the key expected
   // (expected-key, ends-early).
   field: FieldKey | null;
-  // bad-number, exclude-outside: the item as written, cut for showing.
+  // bad-number, exclude-outside: the item as written, cut for showing;
+  // source- and value-character: the character, "U+200B".
   item: string | null;
   // exclude-not-canonical: the exclusions as the announcement writes them.
   canonical: string | null;
@@ -74,6 +78,8 @@ export interface Outcome {
   eligible: number | null;
   // Verdict 1: the record's count, which winners not drawn are shown with.
   count: number | null;
+  // Verdict 0 and 1: the drand quicknet round the source names, if any.
+  round: number | null;
 }
 
 export type Progress = (done: number, total: number) => void;
@@ -203,6 +209,60 @@ export function cut(text: string): string {
 // four bytes each.
 function shown(b: Uint8Array, s: number, e: number): string {
   return cut(decoder.decode(b.subarray(s, Math.min(e, s + 4 * (SHOWN_CHARS + 1)))));
+}
+
+// Characters of a source the audience cannot see or reads another way: the
+// guide's list, written out so that no runtime's Unicode version decides.
+const DEFAULT_IGNORABLE: readonly (readonly [number, number])[] = [
+  [0x00ad, 0x00ad],
+  [0x034f, 0x034f],
+  [0x061c, 0x061c],
+  [0x115f, 0x1160],
+  [0x17b4, 0x17b5],
+  [0x180b, 0x180f],
+  [0x200b, 0x200f],
+  [0x202a, 0x202e],
+  [0x2060, 0x206f],
+  [0x3164, 0x3164],
+  [0xfe00, 0xfe0f],
+  [0xfeff, 0xfeff],
+  [0xffa0, 0xffa0],
+  [0xfff0, 0xfff8],
+  [0x1bca0, 0x1bca3],
+  [0x1d173, 0x1d17a],
+  [0xe0000, 0xe0fff],
+];
+
+function hidden(c: number): boolean {
+  // Most characters of a long source are ASCII: they are answered first.
+  if (c < 0x7f) return c <= 0x1f;
+  if (c <= 0x9f) return true;
+  if (c < 0xad) return false;
+  if (c === 0x2028 || c === 0x2029) return true;
+  if ((c >= 0xe000 && c <= 0xf8ff) || (c >= 0xf0000 && c <= 0xffffd) || (c >= 0x100000 && c <= 0x10fffd)) return true;
+  if ((c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) === 0xfffe) return true;
+  return DEFAULT_IGNORABLE.some(([low, high]) => c >= low && c <= high);
+}
+
+// A value is ASCII words apart by single spaces: every source worth using
+// publishes its value in ASCII.
+function notPrintableAscii(c: number): boolean {
+  return c < 0x20 || c > 0x7e;
+}
+
+// The first code point of `text` that `refused` says no to, or −1.
+function firstRefused(text: string, refused: (c: number) => boolean): number {
+  for (let i = 0; i < text.length; ) {
+    const c = text.codePointAt(i)!;
+    if (refused(c)) return c;
+    i += c > 0xffff ? 2 : 1;
+  }
+  return -1;
+}
+
+// "U+200B": at least four upper-case hex digits.
+export function codePointName(c: number): string {
+  return 'U+' + c.toString(16).toUpperCase().padStart(4, '0');
 }
 
 // -?(0|[1-9][0-9]*), not -0, within 32 bits; NaN otherwise.
@@ -372,10 +432,12 @@ class Reader {
       case 'source':
         this.source = normalized(decoder.decode(this.b.subarray(s, e)));
         if (this.source === '') this.fail('empty-source', key);
+        this.characters(key, firstRefused(this.source, hidden), 'source-character');
         break;
       case 'value':
         this.value = normalized(decoder.decode(this.b.subarray(s, e)));
         if (this.value === '') this.fail('empty-value', key);
+        this.characters(key, firstRefused(this.value, notPrintableAscii), 'value-character');
         break;
       case 'winners':
         this.winners = this.list(key, s, e);
@@ -389,6 +451,10 @@ class Reader {
         this.claimedFingerprint = decoder.decode(this.b.subarray(s, e));
         break;
     }
+  }
+
+  private characters(key: FieldKey, refused: number, code: Code): void {
+    if (refused >= 0) this.fail(code, key, { item: codePointName(refused) });
   }
 
   private number(key: FieldKey, s: number, e: number): number {
@@ -516,6 +582,7 @@ class Reader {
       source: this.source,
       value: this.value,
       count,
+      round: quicknetRound(this.source),
     };
   }
 }
@@ -558,6 +625,7 @@ function blank(): Outcome {
     canonical: null,
     eligible: null,
     count: null,
+    round: null,
   };
 }
 
@@ -596,6 +664,7 @@ export function oracleJson(o: Outcome): {
   code: string | null;
   line: number | null;
   differences: [string, string, string | null][];
+  round: number | null;
 } {
   return {
     verdict: o.verdict,
@@ -606,5 +675,6 @@ export function oracleJson(o: Outcome): {
       typeof d.claimed === 'string' ? d.claimed : listText(d.claimed),
       d.recomputed === null ? null : typeof d.recomputed === 'string' ? d.recomputed : listText(d.recomputed),
     ]),
+    round: o.round,
   };
 }

@@ -1,6 +1,7 @@
 // A verification's outcome in words: the Chinese report the program's
 // windows show, character for character, and the English lines that
 // `floordraw verify` prints.
+import { roundTime, utcText } from './drand';
 import { Difference, FieldKey, Outcome, cut } from './record';
 
 // Lists longer than this are shown shortened around their first difference.
@@ -111,8 +112,12 @@ function reason(o: Outcome): string {
       return `排除楼层不是公告的写法，公告会写成“${cut(o.canonical ?? '')}”。`;
     case 'empty-source':
       return '没有写明公开随机值的来源。';
+    case 'source-character':
+      return `公开随机值的来源中有字符 ${o.item}：它看不见，或者读起来和看上去不一样。`;
     case 'empty-value':
       return '没有写出公开随机值。';
+    case 'value-character':
+      return `公开随机值中有字符 ${o.item}：值只能是用空格隔开的 ASCII 字母、数字和符号。`;
     case 'bad-fingerprint':
       return '公告指纹应该正好是 64 位十六进制数字。';
     case 'first-above-last':
@@ -128,13 +133,23 @@ function reason(o: Outcome): string {
   }
 }
 
+// The round the source names and when it came, to hold against the
+// thread's closing time.
+function roundZh(round: number): string {
+  const time = roundTime(round);
+  return `随机值来源是 drand quicknet 第 ${round} 轮，北京时间 ${utcText(time + 8 * 3600)}（UTC ${utcText(time)}）产生。`;
+}
+
 // Verified; each field that differs with the record's value and the
 // recomputed one, long lists shortened; or why the record cannot be read and
-// on which line. What the program's windows say, to the character.
+// on which line; then the drand round the source names. What the program's
+// windows say, to the character.
 export function reportText(o: Outcome): string {
   if (o.verdict === 2) return `记录无法读取：${o.line !== null ? `第 ${o.line} 行：` : ''}${reason(o)}`;
-  if (o.verdict === 0) return '记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。';
-  let text = '记录未通过验证：';
-  for (const d of o.differences) text += differenceZh(d, o.count ?? 0);
-  return text;
+  let text = '记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。';
+  if (o.verdict === 1) {
+    text = '记录未通过验证：';
+    for (const d of o.differences) text += differenceZh(d, o.count ?? 0);
+  }
+  return o.round === null ? text : `${text}\n${roundZh(o.round)}`;
 }

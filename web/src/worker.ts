@@ -20,5 +20,5 @@ self.onmessage = (event: MessageEvent<Request>) => {
       post({ type: 'progress', done, total });
     }
   });
-  post({ type: 'result', verdict: o.verdict, code: o.code, line: o.line, report: reportText(o), source: o.source, value: o.value });
+  post({ type: 'result', verdict: o.verdict, code: o.code, line: o.line, report: reportText(o), value: o.value, round: o.round });
 };

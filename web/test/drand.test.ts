@@ -17,6 +17,7 @@ import {
   timesText,
   type BeaconResult,
 } from '../src/drand';
+import { verify } from '../src/record';
 
 interface Round {
   round: number;
@@ -36,7 +37,21 @@ const SUGGESTIONS = readFileSync(new URL('../../../tests/data/drand_suggestion.t
     return { closing: Number(closing), round: Number(round), time: Number(time), source };
   });
 
-const byRound = (n: number) => ROUNDS.find((r) => r.round === n)!;
+const byRound = (n: number) => {
+  const r = ROUNDS.find((r) => r.round === n);
+  assert.ok(r, `round ${n} is in quicknet-rounds.json`);
+  return r;
+};
+
+const DRAWS = new URL('../../../tests/data/public_draw/', here);
+
+// The rows of a table of tests/data/public_draw, split at its tabs.
+function table(name: string): string[][] {
+  return readFileSync(new URL(name, DRAWS), 'utf8')
+    .split('\n')
+    .filter((line) => line && !line.startsWith('#'))
+    .map((line) => line.split('\t'));
+}
 
 // A relay's answer, with the randomness field made to agree with whatever
 // signature it carries, so that only the signature decides.
@@ -57,13 +72,17 @@ test('real quicknet rounds verify and their randomness is the signature hash', (
   }
 });
 
-test('the value matches when one of its words is the randomness', () => {
+test('the value matches when it is the randomness as drand writes it, and holds it as one of its words', () => {
   const r = byRound(1000);
   const cases: [string, string, BeaconResult['kind']][] = [
     ['exact', r.randomness, 'matches'],
-    ['upper case', r.randomness.toUpperCase(), 'matches'],
-    ['inside a combined value', `5 1 8 ${r.randomness}`, 'matches'],
-    ['between other blanks', `\u30005\u00a0${r.randomness}\t1`, 'matches'],
+    ['blanks around it', `\u3000${r.randomness} `, 'matches'],
+    ['upper case', r.randomness.toUpperCase(), 'differs'],
+    ['one letter upper case', r.randomness.replace(/[a-f]/, (c) => c.toUpperCase()), 'differs'],
+    ['inside a combined value', `5 1 8 ${r.randomness}`, 'holds'],
+    ['between other blanks', `\u30005\u00a0${r.randomness}\t1`, 'holds'],
+    ['twice', `${r.randomness} ${r.randomness}`, 'holds'],
+    ['upper case inside a combined value', `5 ${r.randomness.toUpperCase()}`, 'differs'],
     ['another round', byRound(3).randomness, 'differs'],
     ['glued to other text', `${r.randomness}x`, 'differs'],
     ['glued after a digit', `8${r.randomness}`, 'differs'],
@@ -74,7 +93,8 @@ test('the value matches when one of its words is the randomness', () => {
   for (const [what, value, kind] of cases) {
     const result = checkBeacon(1000, answer(1000, r.signature), value);
     assert.equal(result.kind, kind, what);
-    if (result.kind === 'differs') assert.equal(result.randomness, r.randomness, what);
+    if (result.kind !== 'malformed') assert.equal(result.round, 1000, what);
+    if (result.kind === 'holds' || result.kind === 'differs') assert.equal(result.randomness, r.randomness, what);
   }
 });
 
@@ -161,37 +181,102 @@ test('what is not a round of JSON is malformed', () => {
   assert.equal(checkBeacon(1000, extra, r.randomness).kind, 'matches');
 });
 
-test('which rounds a source names', () => {
+test('which round a source names', () => {
   const cases: [string, string, number | null][] = [
     ["the program's suggestion", 'drand quicknet 第 34989412 轮的 randomness', 34989412],
     ['no blanks around the number', 'drand quicknet 第34989412轮的 randomness', 34989412],
     ['round N', 'drand quicknet round 1000 randomness', 1000],
     ['round N in capitals', 'DRAND QuickNet ROUND 1000', 1000],
     ['round with no blank', 'drand quicknet round1000', 1000],
+    ['round N then ASCII punctuation', 'drand quicknet (round 1000).', 1000],
+    ['round N then a blank and 轮', 'drand quicknet round 7 轮', 7],
     [
       'combined with a lottery',
       '2026年12月20日 福彩3D 开奖号码，接 drand quicknet 第 34989412 轮的 randomness',
       34989412,
     ],
-    ['not normalized', '  drand\u3000quicknet\t第\u00a05 轮 ', 5],
-    ['the largest round', 'drand quicknet round 9007199254740991', 9007199254740991],
+    ['the largest round', 'drand quicknet round 9999999999', 9999999999],
+    ['eleven digits', 'drand quicknet round 10000000000', null],
+    ['beyond 2^53', 'drand quicknet round 123456789012345678901234567890', null],
     ['two rounds', 'drand quicknet 第 5 轮和第 6 轮', null],
     ['the same round twice', 'drand quicknet 第 5 轮 (round 5)', null],
     ['drand mainnet', 'drand mainnet 第 5 轮的 randomness', null],
     ['drand alone', 'drand 第 5 轮的 randomness', null],
     ['quicknet without a blank', 'drand-quicknet 第 5 轮', null],
+    ['quicknet after a no-break space', 'drand\u00a0quicknet 第 5 轮', null],
     ['no round', 'drand quicknet 的 randomness', null],
     ['a leading zero', 'drand quicknet 第 05 轮', null],
     ['round zero', 'drand quicknet round 0', null],
-    ['beyond 2^53 − 1', 'drand quicknet round 9007199254740992', null],
-    ['far beyond', 'drand quicknet round 123456789012345678901234567890', null],
-    ['full-width digits', 'drand quicknet 第 ５ 轮', null],
+    ['a thousands separator', 'drand quicknet round 1,000', null],
+    ['a full-width comma between digits', 'drand quicknet 第 1，000 轮', null],
+    ['digits apart by a blank', 'drand quicknet 第 12 34 轮', null],
+    ['a comma after the digits', 'drand quicknet round 1000, then 5', 1000],
+    ['round N glued to a letter', 'drand quicknet round 1000x', null],
+    ['round N then CJK text', 'drand quicknet round 1000的', null],
+    ['two blanks before the number', 'drand quicknet 第  5 轮', null],
     ['"round" inside a word', 'drand quicknet 第 5 轮, around 6 pm', 5],
-    ['two blanks collapse to one', 'drand  quicknet  第  7  轮', 7],
+    ['"round" starting a word', 'drand quicknet roundabout 第 5 轮', 5],
+    ['"round" after a letter outside ASCII', 'drand quicknet éround 5', 5],
+    ['第 with no 轮', 'drand quicknet 第 5 个 round 6', 6],
     ['the Kelvin sign is not a k', 'drand quic\u212anet round 5', null],
     ['empty', '', null],
+    // Digits of other scripts make a mention that names no round; which
+    // characters are digits is the guide's table, astral ones included.
+    ['full-width digits', 'drand quicknet 第 ５ 轮', null],
+    ['a mathematical digit after ASCII ones', 'drand quicknet round 5\u{1D7CF}', null],
+    ['the last of the fifty mathematical digits', 'drand quicknet 第 \u{1D7FF} 轮 round 7', null],
+    ['just past them', 'drand quicknet 第 \u{1D800} 轮 round 7', 7],
+    ['the last of the twenty Myanmar Extended-C digits', 'drand quicknet 第 \u{116E3} 轮 round 7', null],
+    ['just past them', 'drand quicknet 第 \u{116E4} 轮 round 7', 7],
+    ['Kirat Rai digits, new in Unicode 16', 'drand quicknet 第 \u{16D70} 轮 round 7', null],
+    ['Garay digits, new in Unicode 16', 'drand quicknet 第 \u{10D40} 轮 round 7', null],
+    ['a separator then an astral digit', 'drand quicknet round 5,\u{1D7CE}', null],
+    ['a Chinese numeral is no digit', 'drand quicknet 第五轮 round 7', 7],
+    ['a superscript is no digit', 'drand quicknet 第 \u00b2 轮 round 7', 7],
   ];
   for (const [what, source, round] of cases) assert.equal(quicknetRound(source), round, what);
+});
+
+// A JSON string literal, as the tables write a source: "\u0661" escapes and all.
+function jsonText(literal: string): string {
+  const text: unknown = JSON.parse(literal);
+  assert.equal(typeof text, 'string', literal);
+  return text as string;
+}
+
+test("every source of the round rule's table names the round it gives", () => {
+  const rows = table('rounds.tsv');
+  assert.ok(rows.length > 0);
+  const wrong: string[] = [];
+  for (const [literal, round, what] of rows) {
+    const got = quicknetRound(jsonText(literal));
+    if (String(got ?? '-') !== round) wrong.push(`${literal} (${what}): expected ${round}, got ${got ?? '-'}`);
+  }
+  assert.deepEqual(wrong, []);
+});
+
+test("no lever of a cheating host turns the page's drand check green but the honest one", () => {
+  const rows = table('cheating_host.tsv');
+  assert.ok(rows.length > 0);
+  const wrong: string[] = [];
+  for (const [lever, file, served, beacon] of rows) {
+    const o = verify(readFileSync(new URL(file, DRAWS)));
+    let got: string;
+    if (o.verdict !== 0) {
+      got = 'unverified';
+    } else if (o.round === null) {
+      got = 'none';
+    } else if (served === '-') {
+      got = `round ${o.round} named, none served`;
+    } else {
+      const r = byRound(Number(served));
+      const json = JSON.stringify({ round: r.round, randomness: r.randomness, signature: r.signature });
+      got = checkBeacon(o.round, json, o.value!).kind;
+    }
+    assert.equal(o.round, o.verdict === 2 ? null : quicknetRound(o.source!), lever);
+    if (got !== beacon) wrong.push(`${lever} (${file}): expected ${beacon}, got ${got}`);
+  }
+  assert.deepEqual(wrong, []);
 });
 
 test('the suggested round for a closing time, its time and its source text', () => {
@@ -202,6 +287,10 @@ test('the suggested round for a closing time, its time and its source text', () 
     assert.ok(s.time > s.closing, `round ${s.round} comes after ${s.closing}`);
     assert.equal(suggestedSource(s.round), s.source);
     assert.equal(quicknetRound(s.source), s.round);
+  }
+  // Whatever round is suggested, the page reads it back.
+  for (const round of [1, 9, 10, 99, 100, 1000, 34989412, 999999999, 1000000000, 9999999999]) {
+    assert.equal(quicknetRound(suggestedSource(round)), round, `round ${round}`);
   }
   // The round just before the suggestion has already come at the closing time.
   for (const s of SUGGESTIONS) if (s.round > 1) assert.ok(roundTime(s.round - 1) <= s.closing);
@@ -238,19 +327,22 @@ test('each outcome says plainly what it means', () => {
   const r = byRound(1000);
   const texts = [
     beaconText({ kind: 'matches', round: 1000, randomness: r.randomness }),
+    beaconText({ kind: 'holds', round: 1000, randomness: r.randomness }),
     beaconText({ kind: 'differs', round: 1000, randomness: r.randomness }),
     beaconText({ kind: 'bad-signature', round: 1000 }),
     beaconText({ kind: 'wrong-round', round: 1000, answered: 999 }),
     beaconText({ kind: 'malformed', reason: '不是 JSON' }),
   ];
   assert.equal(new Set(texts).size, texts.length);
-  for (const text of texts.slice(0, 4)) assert.match(text, /第 1000 轮/);
+  for (const text of texts.slice(0, 5)) assert.match(text, /第 1000 轮/);
   assert.match(texts[0], /^值是 drand quicknet 第 1000 轮的 randomness/);
-  assert.match(texts[1], /签名有效，但记录里的值不是这一轮的 randomness/);
-  assert.match(texts[1], new RegExp(r.randomness));
-  assert.match(texts[2], /签名无效/);
-  assert.match(texts[3], /第 999 轮/);
-  assert.match(texts[4], /不是 JSON/);
+  // Only part of the value is vouched for: the rest is the reader's to check.
+  assert.equal(texts[1], '值里含有第 1000 轮的 randomness，其余各段请对照来源自己核对。');
+  assert.match(texts[2], /签名有效，但记录里的值不是这一轮的 randomness/);
+  assert.match(texts[2], new RegExp(r.randomness));
+  assert.match(texts[3], /签名无效/);
+  assert.match(texts[4], /第 999 轮/);
+  assert.match(texts[5], /不是 JSON/);
 });
 
 // An injected fetch: each relay behaves as the table says, and every request
@@ -291,7 +383,10 @@ test('fetching a round tries the relays in order until one answers JSON', async 
   // The good relay written with a trailing slash, which the address does not double.
   const urls = order.map((n) => `https://${n}.example${n === 'good' ? '/' : ''}`);
   const got = await fetchRound(1000, urls, { fetch, timeoutMs: 50 });
-  assert.deepEqual(got, { json: good, relay: 'https://good.example/' });
+  assert.ok('json' in got);
+  assert.deepEqual([got.json, got.relay], [good, 'https://good.example/']);
+  // Those asked before it, each with why it was passed over.
+  assert.deepEqual(got.failures.map((f) => f.relay), urls.slice(0, 7));
   assert.deepEqual(
     asked,
     order.slice(0, 8).map((n) => `https://${n}.example/${QUICKNET.chainHash}/public/1000`),

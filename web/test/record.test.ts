@@ -1,12 +1,13 @@
 // The page's verifier held to the record table every verifier answers to,
-// to the records too large to commit, and its arithmetic to BigInt's.
+// to the characters a source and a value may hold, to the records too large
+// to commit, and its arithmetic to BigInt's.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { Bounded } from '../src/derive';
 import { LIMIT, Outcome, verify } from '../src/record';
-import { printed } from '../src/report';
+import { printed, reportText } from '../src/report';
 
 const data = new URL('../../../tests/data/public_draw/', import.meta.url);
 
@@ -17,17 +18,19 @@ function detail(o: Outcome): string {
   return o.differences.map((d) => `${d.key}=${printed(d, o.count ?? 0)[1]}`).join(';');
 }
 
-test('every record of the table gives its verdict and detail', () => {
+test('every record of the table gives its verdict, detail and round', () => {
   const rows = readFileSync(new URL('cases.tsv', data), 'utf8')
     .split('\n')
     .filter((line) => line && !line.startsWith('#'))
     .map((line) => line.split('\t'));
   assert.ok(rows.length > 200);
   const wrong: string[] = [];
-  for (const [file, verdict, expected, what] of rows) {
+  for (const [file, verdict, expected, round, what] of rows) {
     const o = verify(readFileSync(new URL(file, data)));
-    const got = `${o.verdict} ${detail(o)}`;
-    if (got !== `${verdict} ${expected}`) wrong.push(`${file} (${what}): expected ${verdict} ${expected}, got ${got}`);
+    const got = `${o.verdict} ${detail(o)} ${o.round ?? '-'}`;
+    if (got !== `${verdict} ${expected} ${round}`) {
+      wrong.push(`${file} (${what}): expected ${verdict} ${expected} ${round}, got ${got}`);
+    }
     for (const d of o.differences) {
       const [claimed, recomputed] = printed(d, o.count ?? 0);
       if (claimed === recomputed) wrong.push(`${file}: ${d.key} reported as different is not`);
@@ -39,6 +42,111 @@ test('every record of the table gives its verdict and detail', () => {
 function concat(...parts: (string | Uint8Array)[]): Uint8Array {
   return Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p, 'utf8') : p)));
 }
+
+// A record of the table with its source (line 6) or value (line 7) replaced.
+function withLine(line: 6 | 7, text: string, value?: string): Uint8Array {
+  const lines = readFileSync(new URL('drand_exclusions_replacements.txt', data), 'utf8').split('\n');
+  lines[line - 1] = `${line === 6 ? 'source' : 'value'}: ${text}`;
+  if (value !== undefined) lines[6] = `value: ${value}`;
+  return Buffer.from(lines.join('\n'), 'utf8');
+}
+
+const hex = (c: number) => `U+${c.toString(16).toUpperCase().padStart(4, '0')}`;
+
+test('a source holds no character the audience cannot see or reads another way', () => {
+  // Each range of the refused set by its ends, and the characters just
+  // outside them, which a source may hold.
+  const refused = [
+    [0x0000, 0x001f], [0x007f, 0x009f], [0x00ad, 0x00ad], [0x034f, 0x034f], [0x061c, 0x061c],
+    [0x115f, 0x1160], [0x17b4, 0x17b5], [0x180b, 0x180f], [0x200b, 0x200f], [0x2028, 0x2029],
+    [0x202a, 0x202e], [0x2060, 0x206f], [0x3164, 0x3164], [0xe000, 0xf8ff], [0xfdd0, 0xfdef],
+    [0xfe00, 0xfe0f], [0xfeff, 0xfeff], [0xffa0, 0xffa0], [0xfff0, 0xfff8], [0xfffe, 0xffff],
+    [0x1bca0, 0x1bca3], [0x1d173, 0x1d17a], [0x1fffe, 0x1ffff], [0xe0000, 0xe0fff],
+    [0xefffe, 0xeffff], [0xf0000, 0xffffd], [0xffffe, 0xfffff], [0x100000, 0x10fffd], [0x10fffe, 0x10ffff],
+  ];
+  // Blanks that normalizing removes, or readable characters next to a range.
+  const allowed = [
+    0x0020, 0x007e, 0x00a0, 0x00a1, 0x00ac, 0x00ae, 0x034e, 0x0350, 0x061b, 0x061d, 0x115e, 0x1161, 0x17b3,
+    0x17b6, 0x180a, 0x1810, 0x200a, 0x2010, 0x2027, 0x202f, 0x205f, 0x2070, 0x3000, 0x3163, 0x3165,
+    0xf900, 0xfdcf, 0xfdf0, 0xfdff, 0xfe10, 0xfefe, 0xff00, 0xff9f, 0xffa1, 0xffef, 0xfff9, 0xfffd,
+    0x10000, 0x1bc9f, 0x1bca4, 0x1d172, 0x1d17b, 0x1fffd, 0x20000, 0xdfffd, 0xe1000, 0xefffd,
+  ];
+  const wrong: string[] = [];
+  const check = (c: number, expected: string) => {
+    // A blank normalizes to a space inside the source; "x" keeps it inside.
+    const o = verify(withLine(6, `drand x${String.fromCodePoint(c)}x ${String.fromCodePoint(0x200b)}`));
+    const got = o.code === 'source-character' ? `${o.code}@${o.line} ${o.item}` : `${o.verdict}`;
+    if (got !== expected) wrong.push(`${hex(c)}: expected ${expected}, got ${got}`);
+  };
+  for (const [low, high] of refused) {
+    for (const c of new Set([low, low + 1, high - 1, high])) {
+      if (c >= low && c <= high && c !== 0x0a && c !== 0x0d) check(c, `source-character@6 ${hex(c)}`);
+    }
+  }
+  // The source of each allowed character still holds a later U+200B: the
+  // first refused character is the one named.
+  for (const c of allowed) check(c, `source-character@6 U+200B`);
+  assert.deepEqual(wrong, []);
+});
+
+test('a value is printable ASCII words apart by single spaces', () => {
+  const wrong: string[] = [];
+  for (let c = 0; c <= 0x3000; c++) {
+    if (c === 0x0a || c === 0x0d || (c > 0xff && c !== 0x2028 && c !== 0x200b && c !== 0x3000)) continue;
+    const blank = [0x09, 0x0b, 0x0c, 0x20, 0xa0, 0x3000].includes(c);
+    const o = verify(withLine(7, `1${String.fromCodePoint(c)}2`));
+    const got = o.verdict === 2 ? `${o.code}@${o.line} ${o.item}` : 'read';
+    const expected = blank || (c >= 0x21 && c <= 0x7e) ? 'read' : `value-character@7 ${hex(c)}`;
+    if (got !== expected) wrong.push(`${hex(c)}: expected ${expected}, got ${got}`);
+  }
+  assert.deepEqual(wrong, []);
+});
+
+test('an empty text is reported before the characters it holds, each on its own line', () => {
+  const cases: [string, Uint8Array, string][] = [
+    ['a source of blanks', withLine(6, '\u3000\u00a0'), 'empty-source@6'],
+    ['a source of one unseen character', withLine(6, '\u200b'), 'source-character@6 U+200B'],
+    ['the first of two refused', withLine(6, 'drand \u{E0041}\u200b'), 'source-character@6 U+E0041'],
+    ['a value of blanks', withLine(7, '\u2000'), 'empty-value@7'],
+    ['a full-width digit in a value', withLine(7, '1\uFF12'), 'value-character@7 U+FF12'],
+    ['a source refused before a value', withLine(6, 'a\u2029b', 'caf\u00e9'), 'source-character@6 U+2029'],
+  ];
+  for (const [what, record, expected] of cases) {
+    const o = verify(record);
+    assert.equal(`${o.code}@${o.line}${o.item === null ? '' : ` ${o.item}`}`, expected, what);
+  }
+});
+
+test('the report names the character and the round in the words of the windows', () => {
+  const base = readFileSync(new URL('drand_exclusions_replacements.txt', data), 'utf8');
+  const cases: [string, Uint8Array, string][] = [
+    [
+      'a verified record naming a round',
+      Buffer.from(base),
+      '记录已通过验证：中奖楼层、候补楼层和公告指纹都与复算结果一致。\n' +
+        '随机值来源是 drand quicknet 第 1234567 轮，北京时间 2023-10-05 19:57:45（UTC 2023-10-05 11:57:45）产生。',
+    ],
+    [
+      'a record that differs, naming a round of ten digits: Beijing is a day ahead',
+      withLine(6, 'drand quicknet round 9999999999'),
+      '\n随机值来源是 drand quicknet 第 9999999999 轮，北京时间 2974-04-22 04:29:21（UTC 2974-04-21 20:29:21）产生。',
+    ],
+    [
+      'a hidden character in the source',
+      withLine(6, 'drand quicknet 第 1234567\u200b 轮'),
+      '记录无法读取：第 6 行：公开随机值的来源中有字符 U+200B：它看不见，或者读起来和看上去不一样。',
+    ],
+    [
+      'a character outside ASCII in the value',
+      withLine(7, 'caf\u00e9'),
+      '记录无法读取：第 7 行：公开随机值中有字符 U+00E9：值只能是用空格隔开的 ASCII 字母、数字和符号。',
+    ],
+  ];
+  for (const [what, record, expected] of cases) {
+    const text = reportText(verify(record));
+    assert.ok(expected.startsWith('\n') ? text.endsWith(expected) : text === expected, `${what}: ${text}`);
+  }
+});
 
 test('records too large to commit: their verdicts within the work their length allows', async (t) => {
   const d = readFileSync(new URL('drand_exclusions_replacements.txt', data), 'utf8');

@@ -1,7 +1,8 @@
 // The page's record reader for the differential fuzzer: records on standard
 // input, each its byte length in decimal, "\n", then its bytes; for each, one
-// line of JSON with what the reader made of it, lists in full, as the
-// program's floordraw_record_oracle writes it. With --report, each line is
+// line of JSON with what the reader made of it, lists in full, and the drand
+// quicknet round its source names (null for none), as the program's
+// floordraw_record_oracle writes it. With --report, each line is
 // {"report": "..."}, the Chinese report instead.
 import { oracleJson, verify } from '../src/record';
 import { reportText } from '../src/report';
@@ -30,7 +31,7 @@ function answer(record: Uint8Array, report: boolean): string {
     `[${jsonString(key)},${jsonString(claimed)},${nullable(recomputed)}]`);
   return (
     `{"verdict":${o.verdict},"code":${nullable(o.code)},"line":${o.line === null ? 'null' : o.line}` +
-    `,"differences":[${differences.join(',')}]}`
+    `,"differences":[${differences.join(',')}],"round":${o.round === null ? 'null' : o.round}}`
   );
 }
 

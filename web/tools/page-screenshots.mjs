@@ -13,7 +13,8 @@ import puppeteer from 'puppeteer-core';
 const web = join(dirname(fileURLToPath(import.meta.url)), '..');
 const out = resolve(process.argv[2] ?? join(web, '../docs/images'));
 mkdirSync(out, { recursive: true });
-const pageUrl = pathToFileURL(join(web, 'dist/floordraw-verify.html')).href;
+// The tests' build: the release asks drand's own relays alone.
+const pageUrl = pathToFileURL(join(web, 'dist/test/floordraw-verify-test.html')).href;
 const round = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8')).rounds
   .find((r) => r.round === 1000);
 const record = (name) => readFileSync(join(web, '../tests/data/public_draw', name), 'utf8');

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/public/characters.h"
+#include "core/public/drand_round.h"
 #include "core/public/public_record.h"
 #include "core/text/digits.h"
 #include "core/text/errors.h"
@@ -105,8 +107,28 @@ std::u16string Text(std::string_view name, const std::string& text) {
   return FromUtf8(text);
 }
 
-// Refused parameters: the core's own message.
+std::string Explanation(const RecordUnreadable& u);
+
+// Refused parameters: the core's own message; a source or value the
+// audience could not check in the words verify gives a record holding it.
 [[noreturn]] void Refuse(const Refusal& refusal) {
+  if (const auto& u = refusal.uncheckable) {
+    switch (u->kind) {
+      case Uncheckable::Kind::SourceCharacter:
+        throw UsageError{"--" + Explanation({.problem = RecordProblem::SourceCharacter,
+                                             .item = CodePointName(u->character)}),
+                         true};
+      case Uncheckable::Kind::ValueCharacter:
+        throw UsageError{"--" + Explanation({.problem = RecordProblem::ValueCharacter,
+                                             .item = CodePointName(u->character)}),
+                         true};
+      case Uncheckable::Kind::NotRandomness:
+        throw UsageError{"the source names drand quicknet round " + std::to_string(u->round) +
+                             "; --value must hold its randomness as drand writes it (64 "
+                             "lower-case hex digits)",
+                         true};
+    }
+  }
   throw UsageError{ToUtf8(refusal.message), true};
 }
 
@@ -122,12 +144,17 @@ Announcement AnnouncementFrom(const Options& options) {
   return std::get<Announcement>(announced);
 }
 
-int RunAnnounce(std::span<const std::string_view> args, std::ostream& out,
+int RunAnnounce(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
                 const CommandLineServices& services) {
   const Options options = ReadOptions(args, {"first", "last", "count", "exclude", "source"});
   const Announcement announcement = AnnouncementFrom(options);
   out << AnnouncementText(announcement)
       << "fingerprint: " << Fingerprint(announcement, services.sha256) << '\n';
+  if (NamesNoDrandRound(announcement)) {
+    err << "floordraw: note: the source mentions drand but names no single quicknet round "
+           "(write \"drand quicknet round N\", N without separators); the verification page "
+           "will not check a round\n";
+  }
   return 0;
 }
 
@@ -195,6 +222,14 @@ void PrintDifference(std::ostream& out, const RecordDifference& d) {
       << "\n  recomputed: " << PrintedRecomputation(d) << '\n';
 }
 
+// When the round the source names came, for the audience to hold against the
+// thread's closing time.
+void PrintRound(std::ostream& out, std::uint64_t round) {
+  const std::int64_t time = QuicknetRoundTime(round);
+  out << "drand quicknet round " << round << ": produced " << ToUtf8(UtcTimeText(time)) << " UTC, "
+      << ToUtf8(BeijingTimeText(time)) << " Beijing time\n";
+}
+
 // Appended piece by piece: GCC 12 at -O3 on i686 takes `"\"" + std::string`
 // for an overlapping copy of two gigabytes (-Wrestrict).
 std::string Quoted(std::string_view text) {
@@ -237,8 +272,13 @@ std::string Explanation(const RecordUnreadable& u) {
       return "exclude is not as an announcement writes it, " + Quoted(ShownItem(u.canonical));
     case RecordProblem::EmptySource:
       return "the source is empty";
+    case RecordProblem::SourceCharacter:
+      return "source holds " + u.item +
+             ", a character the audience cannot see or reads another way";
     case RecordProblem::EmptyValue:
       return "the value is empty";
+    case RecordProblem::ValueCharacter:
+      return "value holds " + u.item + "; a value is printable ASCII words apart by single spaces";
     case RecordProblem::BadFingerprint:
       return "the fingerprint is not 64 hex digits";
     case RecordProblem::FirstAboveLast:
@@ -337,10 +377,11 @@ int RunVerify(std::span<const std::string_view> args, std::istream& in, std::ost
   }
   if (outcome->Verified()) {
     out << "verified\n";
-    return 0;
+  } else {
+    for (const RecordDifference& d : outcome->differences) PrintDifference(out, d);
   }
-  for (const RecordDifference& d : outcome->differences) PrintDifference(out, d);
-  return 1;
+  if (outcome->round) PrintRound(out, *outcome->round);
+  return outcome->Verified() ? 0 : 1;
 }
 
 int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
@@ -357,7 +398,7 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
       out << "floordraw " << texts::kVersion << '\n';
       return 0;
     }
-    if (command == "announce") return RunAnnounce(rest, out, services);
+    if (command == "announce") return RunAnnounce(rest, out, err, services);
     if (command == "draw") return RunDraw(rest, out, services);
     if (command == "verify") return RunVerify(rest, in, out, err, services);
     throw UsageError{"unknown command: " + std::string(command)};

@@ -99,8 +99,8 @@ std::optional<std::uint64_t> QuicknetRoundNamed(std::string_view source) {
       if (StartsWithDigit(text, digits)) {
         const DigitRun run = ScanDigits(text, digits);
         const bool bounded =
-            run.end == text.size() || (static_cast<unsigned char>(text[run.end]) < 0x80 &&
-                                       !IsAsciiLetterOrDigit(text[run.end]));
+            run.end == text.size() ||
+            (text[run.end] >= ' ' && text[run.end] <= '~' && !IsAsciiLetterOrDigit(text[run.end]));
         ++mentions;
         named = bounded ? RoundNumber(std::string_view(text).substr(digits, run.end - digits), run)
                         : std::nullopt;
@@ -156,9 +156,12 @@ std::u16string QuicknetSource(std::uint64_t round) {
 }
 
 std::u16string BeijingTimeText(std::int64_t unixSeconds) {
-  const std::int64_t local = unixSeconds + 8 * 3600;
-  const std::int64_t days = FloorDiv(local, 86400);
-  const std::int64_t second = local - days * 86400;
+  return UtcTimeText(unixSeconds + 8 * 3600);
+}
+
+std::u16string UtcTimeText(std::int64_t unixSeconds) {
+  const std::int64_t days = FloorDiv(unixSeconds, 86400);
+  const std::int64_t second = unixSeconds - days * 86400;
   // The civil date of a day count (Howard Hinnant's days_from_civil, reversed).
   const std::int64_t z = days + 719468;
   const std::int64_t era = FloorDiv(z, 146097);

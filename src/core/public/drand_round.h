@@ -34,6 +34,8 @@ bool HoldsQuicknetRandomness(std::string_view value);
 
 // "2026-12-20 20:00:03" in Beijing time (UTC+8, no daylight saving).
 std::u16string BeijingTimeText(std::int64_t unixSeconds);
+// The same in UTC: "2026-12-20 12:00:03".
+std::u16string UtcTimeText(std::int64_t unixSeconds);
 // What the round picker shows for a closing time: the round and when it
 // comes, in Beijing time.
 std::u16string QuicknetRoundLine(std::int64_t closingUnixSeconds);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/draw/random.h"
+#include "core/public/characters.h"
+#include "core/public/drand_round.h"
 #include "core/text/digits.h"
 #include "core/text/errors.h"
 #include "core/text/texts.h"
@@ -177,6 +179,10 @@ std::variant<Refusal, Announcement> Announce(const AnnouncementInput& input) {
                             std::get<std::vector<FloorRun>>(std::move(excluded)),
                             NormalizeBlanks(ToUtf8(source)),
                             0};
+  if (const auto hidden = FirstHiddenCharacter(announcement.source)) {
+    return Refusal{texts::SourceCharacterRefusal(FromUtf8(CodePointName(*hidden))),
+                   PublicField::Source, Uncheckable{Uncheckable::Kind::SourceCharacter, *hidden}};
+  }
   announcement.eligible = static_cast<std::uint64_t>(std::int64_t{input.last} - input.first) + 1;
   for (const FloorRun& run : announcement.excluded) {
     announcement.eligible -= static_cast<std::uint64_t>(std::int64_t{run.high} - run.low) + 1;
@@ -185,6 +191,10 @@ std::variant<Refusal, Announcement> Announce(const AnnouncementInput& input) {
     return Refusal{texts::EligibleCountRefusal(announcement.eligible), PublicField::Count};
   }
   return announcement;
+}
+
+bool NamesNoDrandRound(const Announcement& announcement) {
+  return MentionsDrand(announcement.source) && !QuicknetRoundNamed(announcement.source);
 }
 
 std::string AnnouncementText(const Announcement& announcement) {
@@ -221,6 +231,18 @@ std::variant<Refusal, PublicPlan> PlanPublicDraw(Announcement announcement,
   if (HasLineBreak(value)) {
     return Refusal{std::u16string(texts::kValueLineBreak), PublicField::Value};
   }
+  std::string normalized = NormalizeBlanks(ToUtf8(value));
+  if (const auto other = FirstNonAsciiCharacter(normalized)) {
+    return Refusal{texts::ValueCharacterRefusal(FromUtf8(CodePointName(*other))),
+                   PublicField::Value, Uncheckable{Uncheckable::Kind::ValueCharacter, *other}};
+  }
+  // A value the page cannot hold against the round would leave the host
+  // spellings to choose from once the round is out.
+  const auto round = QuicknetRoundNamed(announcement.source);
+  if (round && !HoldsQuicknetRandomness(normalized)) {
+    return Refusal{texts::RoundRandomnessRefusal(*round), PublicField::Value,
+                   Uncheckable{Uncheckable::Kind::NotRandomness, 0, *round}};
+  }
   if (replacements < 0) {
     return Refusal{std::u16string(texts::kReplacementsNegative), PublicField::Replacements};
   }
@@ -229,7 +251,7 @@ std::variant<Refusal, PublicPlan> PlanPublicDraw(Announcement announcement,
     return Refusal{texts::EligibleReplacementsRefusal(announcement.eligible),
                    PublicField::Replacements};
   }
-  return PublicPlan{std::move(announcement), NormalizeBlanks(ToUtf8(value)), replacements};
+  return PublicPlan{std::move(announcement), std::move(normalized), replacements};
 }
 
 std::uint64_t PublicDrawBytes(const PublicPlan& plan) {

@@ -52,9 +52,15 @@ struct Announcement {
 };
 
 // Refuses, in this order: first above last; a count below 1; an exclusion it
-// cannot read or outside the range; an empty source or one of several lines;
-// a count above the eligible floors.
+// cannot read or outside the range; an empty source, one of several lines or
+// one holding a character the audience cannot see or reads another way; a
+// count above the eligible floors.
 std::variant<Refusal, Announcement> Announce(const AnnouncementInput& input);
+
+// The source speaks of drand but names no one quicknet round: the
+// announcement stands, but the verification page will check no round, and
+// the host is told so.
+bool NamesNoDrandRound(const Announcement& announcement);
 
 // The six lines, UTF-8, each ending in "\n".
 std::string AnnouncementText(const Announcement& announcement);
@@ -71,8 +77,10 @@ struct PublicPlan {
   std::int32_t replacements = 0;
 };
 
-// Refuses an empty value or one of several lines, a negative number of
-// replacements, and more winners and replacements than eligible floors.
+// Refuses an empty value or one of several lines, one holding a character
+// outside printable ASCII, one without the randomness of the drand round the
+// source names (as drand writes it, alone or as a word), a negative number
+// of replacements, and more winners and replacements than eligible floors.
 std::variant<Refusal, PublicPlan> PlanPublicDraw(Announcement announcement,
                                                  std::u16string_view value,
                                                  std::int32_t replacements);

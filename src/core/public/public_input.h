@@ -15,10 +15,26 @@ namespace floordraw {
 
 enum class PublicField { First, Last, Count, Exclude, Source, Value, Replacements };
 
+// A source or value refused because the audience could not check it, for
+// the command line to say in its own words.
+struct Uncheckable {
+  enum class Kind {
+    SourceCharacter,  // a character unseen or read another way
+    ValueCharacter,   // outside printable ASCII
+    NotRandomness,    // no drand randomness for the round the source names
+  };
+  Kind kind = Kind::SourceCharacter;
+  char32_t character = 0;   // the first such character
+  std::uint64_t round = 0;  // the round the source names
+
+  friend bool operator==(const Uncheckable&, const Uncheckable&) = default;
+};
+
 // An input refused: the message a window shows and the field it focuses.
 struct Refusal {
   std::u16string message;
   PublicField field;
+  std::optional<Uncheckable> uncheckable = std::nullopt;
 
   friend bool operator==(const Refusal&, const Refusal&) = default;
 };

@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "core/public/characters.h"
+#include "core/public/drand_round.h"
 #include "core/public/public_input.h"
 #include "core/text/errors.h"
 #include "core/text/utf.h"
@@ -17,7 +19,7 @@ constexpr std::string_view kHeader = "floordraw-draw-v1";
 constexpr std::array<std::string_view, 9> kKeyNames = {"first",   "last",         "count",
                                                        "exclude", "source",       "value",
                                                        "winners", "replacements", "fingerprint"};
-constexpr std::array<std::string_view, 17> kCodes = {"too-large",
+constexpr std::array<std::string_view, 19> kCodes = {"too-large",
                                                      "not-utf8",
                                                      "no-header",
                                                      "two-headers",
@@ -28,7 +30,9 @@ constexpr std::array<std::string_view, 17> kCodes = {"too-large",
                                                      "count-below-one",
                                                      "exclude-not-canonical",
                                                      "empty-source",
+                                                     "source-character",
                                                      "empty-value",
+                                                     "value-character",
                                                      "bad-fingerprint",
                                                      "first-above-last",
                                                      "exclude-outside",
@@ -199,9 +203,11 @@ class Reader {
         break;
       case RecordKey::Source:
         source_ = Text(key, value, RecordProblem::EmptySource);
+        Characters(key, FirstHiddenCharacter(source_), RecordProblem::SourceCharacter);
         break;
       case RecordKey::Value:
         value_ = Text(key, value, RecordProblem::EmptyValue);
+        Characters(key, FirstNonAsciiCharacter(value_), RecordProblem::ValueCharacter);
         break;
       case RecordKey::WinnerList:
         winners_ = List(key, value);
@@ -223,6 +229,11 @@ class Reader {
     std::string text = NormalizeBlanks(value);
     if (text.empty()) FailAt(ifEmpty, key);
     return text;
+  }
+
+  // The first character a text may not hold, named in the problem.
+  void Characters(RecordKey key, std::optional<char32_t> refused, RecordProblem problem) const {
+    if (refused) FailAt(problem, key, CodePointName(*refused));
   }
 
   std::int32_t Number(RecordKey key, std::string_view text) const {
@@ -315,6 +326,7 @@ class Reader {
   // Step 7, drawing no more floors than the record lists.
   RecordOutcome Compare(std::uint64_t eligible) {
     RecordOutcome outcome;
+    outcome.round = QuicknetRoundNamed(source_);
     Announcement announcement{first_,  last_, count_, std::move(excluded_), std::move(source_),
                               eligible};
     std::string fingerprint = Fingerprint(announcement, sha256_);

@@ -32,7 +32,9 @@ enum class RecordProblem {
   CountBelowOne,
   ExcludeNotCanonical,
   EmptySource,
+  SourceCharacter,
   EmptyValue,
+  ValueCharacter,
   BadFingerprint,
   FirstAboveLast,
   ExcludeOutside,
@@ -67,7 +69,8 @@ struct RecordUnreadable {
   // The key of the line at fault, or the key expected (expected-key,
   // ends-early).
   RecordKey key = RecordKey::First;
-  // bad-number, exclude-outside: the item as written, cut for showing.
+  // bad-number, exclude-outside: the item as written, cut for showing;
+  // source- and value-character: the character, "U+200B".
   std::string item{};
   // exclude-not-canonical: the exclusions as the announcement writes them.
   std::string canonical{};
@@ -99,6 +102,10 @@ struct RecordOutcome {
   std::optional<RecordUnreadable> unreadable{};  // for Unreadable
   // For Differs, in the order fingerprint, winners, replacements.
   std::vector<RecordDifference> differences{};
+  // The drand quicknet round the source names, for a record that was read
+  // (Verified or Differs): verifiers say when it came, so the audience can
+  // hold it against the thread's closing time.
+  std::optional<std::uint64_t> round{};
 
   bool Verified() const { return verdict == RecordVerdict::Verified; }
 };

@@ -88,13 +88,17 @@ void PublicDrawSession::Announce() {
     return;
   }
   auto& announcement = std::get<Announcement>(announced);
+  const bool noRound = NamesNoDrandRound(announcement);
   std::string text = FingerprintedAnnouncement(announcement, services_.sha256);
   // The same announcement again keeps the draw made from it.
-  if (text == announcementText_) return;
-  Drop(true);
-  announcement_ = std::move(announcement);
-  announcementText_ = std::move(text);
-  view_.Changed();
+  if (text != announcementText_) {
+    Drop(true);
+    announcement_ = std::move(announcement);
+    announcementText_ = std::move(text);
+    view_.Changed();
+  }
+  // Over the announcement it is about, which the host may still change.
+  if (noRound) view_.ShowNote(texts::kDrandNoRoundNote);
 }
 
 void PublicDrawSession::Draw() {

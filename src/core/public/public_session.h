@@ -25,6 +25,8 @@ class PublicDrawView {
   // A modal warning naming the problem; once dismissed, the focus goes to
   // the field at fault (Replacements: the button that adds one).
   virtual void ShowRefusal(const Refusal& refusal) = 0;
+  // A modal warning about what was just done, which stands.
+  virtual void ShowNote(std::u16string_view note) = 0;
   // As DrawWindow::RunDrawJob.
   virtual void RunDrawJob(JobControl& job) = 0;
   // What the session holds has changed: show it again.
@@ -79,7 +81,8 @@ class PublicDrawSession {
   // What the window's list can take; none: no limit.
   void SetResultCapacity(ResultListCapacity capacity) { capacity_ = capacity; }
 
-  // Step one: reads the five parameters and announces, or refuses.
+  // Step one: reads the five parameters and announces, or refuses. A source
+  // that speaks of drand but names no round is announced with a note.
   void Announce();
   // Step two: draws the winners from the announcement and the public value.
   void Draw();

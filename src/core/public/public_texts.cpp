@@ -3,6 +3,7 @@
 #include <span>
 #include <utility>
 
+#include "core/public/drand_round.h"
 #include "core/text/texts.h"
 #include "core/text/utf.h"
 
@@ -83,8 +84,14 @@ std::u16string Reason(const RecordUnreadable& u) {
                            texts::kExcludeNotCanonicalClose);
     case RecordProblem::EmptySource:
       return std::u16string(texts::kRecordSourceEmpty);
+    case RecordProblem::SourceCharacter:
+      return texts::Joined(texts::kSourceCharacterOpen, FromUtf8(u.item),
+                           texts::kRecordSourceCharacterClose);
     case RecordProblem::EmptyValue:
       return std::u16string(texts::kRecordValueEmpty);
+    case RecordProblem::ValueCharacter:
+      return texts::Joined(texts::kValueCharacterOpen, FromUtf8(u.item),
+                           texts::kRecordValueCharacterClose);
     case RecordProblem::BadFingerprint:
       return std::u16string(texts::kRecordBadFingerprint);
     case RecordProblem::FirstAboveLast:
@@ -123,9 +130,18 @@ std::u16string VerificationReport(const RecordOutcome& outcome) {
     if (outcome.unreadable->line) report += texts::LineText(*outcome.unreadable->line);
     return report + Reason(*outcome.unreadable);
   }
-  if (outcome.differences.empty()) return std::u16string(texts::kRecordVerified);
-  std::u16string report(texts::kRecordNotVerified);
-  for (const RecordDifference& d : outcome.differences) AppendDifference(report, d);
+  std::u16string report;
+  if (outcome.differences.empty()) {
+    report = texts::kRecordVerified;
+  } else {
+    report = texts::kRecordNotVerified;
+    for (const RecordDifference& d : outcome.differences) AppendDifference(report, d);
+  }
+  if (outcome.round) {
+    const std::int64_t time = QuicknetRoundTime(*outcome.round);
+    report += u"\n";
+    report += texts::ReportRoundText(*outcome.round, BeijingTimeText(time), UtcTimeText(time));
+  }
   return report;
 }
 

@@ -30,7 +30,9 @@ std::string AnnouncementPost(std::string_view fingerprinted);
 
 // Verified; each field that differs with the record's value and the
 // recomputed one, long lists shortened; or why the record cannot be read and
-// on which line. Plain Chinese, a few short lines whatever the record.
+// on which line. After a record that was read, the drand quicknet round its
+// source names and when that round came. Plain Chinese, a few short lines
+// whatever the record.
 std::u16string VerificationReport(const RecordOutcome& outcome);
 
 }  // namespace floordraw

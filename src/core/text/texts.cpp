@@ -57,12 +57,30 @@ std::u16string EligibleReplacementsRefusal(std::uint64_t eligible) {
   return Joined(kEligibleReplacementsOpen, eligible, kEligibleClose);
 }
 
+std::u16string SourceCharacterRefusal(std::u16string_view character) {
+  return Joined(kSourceCharacterOpen, character, kSourceCharacterClose);
+}
+
+std::u16string ValueCharacterRefusal(std::u16string_view character) {
+  return Joined(kValueCharacterOpen, character, kValueCharacterClose);
+}
+
+std::u16string RoundRandomnessRefusal(std::uint64_t round) {
+  return Joined(kRoundRandomnessOpen, round, kRoundRandomnessClose);
+}
+
 std::u16string ListLengthText(std::uint64_t floors) {
   return Joined(kListLengthOpen, floors, kListLengthClose);
 }
 
 std::u16string NotDrawnText(std::uint64_t listed, std::uint64_t count) {
   return Joined(kNotDrawnOpen, listed, kNotDrawnMiddle, count, kNotDrawnClose);
+}
+
+std::u16string ReportRoundText(std::uint64_t round, std::u16string_view beijingTime,
+                               std::u16string_view utcTime) {
+  return Joined(kReportRoundOpen, round, kReportRoundBeijing, beijingTime, kReportRoundUtc, utcTime,
+                kReportRoundClose);
 }
 
 std::u16string VerifyPageMissingText(const std::vector<std::u16string>& lookedIn) {

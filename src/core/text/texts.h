@@ -83,6 +83,27 @@ inline constexpr std::u16string_view kSourceEmpty = u"必须写明公开随机�
 inline constexpr std::u16string_view kSourceLineBreak = u"公开随机值的来源只能写成一行！";
 inline constexpr std::u16string_view kValueEmpty = u"必须输入公开随机值！";
 inline constexpr std::u16string_view kValueLineBreak = u"公开随机值只能写成一行！";
+// What the audience could not check, the character written "U+200B":
+// "公开随机值的来源中有字符 %1：…请删去！", "公开随机值中有字符 %1：…！".
+inline constexpr std::u16string_view kSourceCharacterOpen = u"公开随机值的来源中有字符 ";
+inline constexpr std::u16string_view kSourceCharacterClose =
+    u"：它看不见，或者读起来和看上去不一样，请删去！";
+std::u16string SourceCharacterRefusal(std::u16string_view character);
+inline constexpr std::u16string_view kValueCharacterOpen = u"公开随机值中有字符 ";
+inline constexpr std::u16string_view kValueCharacterClose =
+    u"：值只能是用空格隔开的 ASCII 字母、数字和符号！";
+std::u16string ValueCharacterRefusal(std::u16string_view character);
+// "来源指定了 drand quicknet 第 %1 轮：公开随机值要原样填写这一轮的 randomness（…）！"
+inline constexpr std::u16string_view kRoundRandomnessOpen = u"来源指定了 drand quicknet 第 ";
+inline constexpr std::u16string_view kRoundRandomnessClose =
+    u" 轮：公开随机值要原样填写这一轮的 randomness（64 位小写十六进制）！";
+std::u16string RoundRandomnessRefusal(std::uint64_t round);
+// Told once an announcement is made whose source the verification page
+// reads no round from.
+inline constexpr std::u16string_view kDrandNoRoundNote =
+    u"来源提到了 drand，但读不出唯一的 quicknet 轮次（应写作“drand quicknet 第 N 轮”，N "
+    u"不带分隔符）：核对网页不会替观众查这一轮。";
+inline constexpr std::u16string_view kNoteCaption = u"提示";
 // "排除楼层中的“%s”…": the item as typed between the quotes.
 inline constexpr std::u16string_view kExcludeItemOpen = u"排除楼层中的“";
 inline constexpr std::u16string_view kExcludeUnreadableClose = u"”无法识别！";
@@ -237,6 +258,14 @@ inline constexpr std::u16string_view kNotDrawnOpen = u"（未抽：记录列出 
 inline constexpr std::u16string_view kNotDrawnMiddle = u" 个中奖楼层，抽奖数量是 ";
 inline constexpr std::u16string_view kNotDrawnClose = u"）";
 std::u16string NotDrawnText(std::uint64_t listed, std::uint64_t count);
+// After the verdict of a record whose source names a drand quicknet round:
+// "随机值来源是 drand quicknet 第 %1 轮，北京时间 %2（UTC %3）产生。"
+inline constexpr std::u16string_view kReportRoundOpen = u"随机值来源是 drand quicknet 第 ";
+inline constexpr std::u16string_view kReportRoundBeijing = u" 轮，北京时间 ";
+inline constexpr std::u16string_view kReportRoundUtc = u"（UTC ";
+inline constexpr std::u16string_view kReportRoundClose = u"）产生。";
+std::u16string ReportRoundText(std::uint64_t round, std::u16string_view beijingTime,
+                               std::u16string_view utcTime);
 // A record that cannot be read: "记录无法读取：", "第 %1 行：", the reason.
 inline constexpr std::u16string_view kRecordUnreadable = u"记录无法读取：";
 inline constexpr std::u16string_view kLineOpen = u"第 ";
@@ -271,6 +300,12 @@ inline constexpr std::u16string_view kExcludeNotCanonicalOpen =
 inline constexpr std::u16string_view kExcludeNotCanonicalClose = u"”。";
 inline constexpr std::u16string_view kRecordSourceEmpty = u"没有写明公开随机值的来源。";
 inline constexpr std::u16string_view kRecordValueEmpty = u"没有写出公开随机值。";
+// After the openings of the refusals above, the character between:
+// "公开随机值的来源中有字符 U+200B：…。", "公开随机值中有字符 U+200B：…。".
+inline constexpr std::u16string_view kRecordSourceCharacterClose =
+    u"：它看不见，或者读起来和看上去不一样。";
+inline constexpr std::u16string_view kRecordValueCharacterClose =
+    u"：值只能是用空格隔开的 ASCII 字母、数字和符号。";
 inline constexpr std::u16string_view kRecordBadFingerprint =
     u"公告指纹应该正好是 64 位十六进制数字。";
 

@@ -43,6 +43,8 @@ done
 grep -qxF ./usr/share/floordraw/floordraw-verify.html <<<"$contents" ||
   fail "the verification page is missing: the package lacks /usr/share/floordraw/floordraw-verify.html" \
     "(make it with bash tools/web-build.sh, then build again)"
+grep -qxF ./usr/share/floordraw/floordraw-verify.html.sha256 <<<"$contents" ||
+  fail "the package lacks the page's SHA-256, /usr/share/floordraw/floordraw-verify.html.sha256"
 
 # Both name the version by hand, so a new version without its changelog entry shows here.
 version=$(dpkg-deb -f "$deb" Version)

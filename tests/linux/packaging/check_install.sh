@@ -22,12 +22,13 @@ svg=share/icons/hicolor/scalable/apps/$id.svg
 man=share/man/man1/floordraw.1.gz
 doc=share/doc/floordraw
 page=share/floordraw/floordraw-verify.html
+sum=$page.sha256
 
 # A stray install rule (a static library, a header, a test) would end up in the package.
 expected=$(printf '%s\n' bin/floordraw "$desktop" "$metainfo" "$png" "$svg" "$man" \
   "$doc/changelog.gz" "$doc/copyright" "$doc/public-draw.md.gz" \
   "$doc"/images/public-draw-{1-announce,2-draw,3-verify}.png \
-  "$doc"/images/verify-page-{verified,tampered,beacon}.png "$page" | sort)
+  "$doc"/images/verify-page-{verified,tampered,beacon}.png "$page" "$sum" | sort)
 actual=$(cd "$usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   fail "installed files differ from the expected layout:"
@@ -39,6 +40,10 @@ if [ ! -f "$usr/$page" ]; then
   fail "the verification page is missing: /usr/$page (make it with bash tools/web-build.sh, then build again)"
 elif ! grep -qi '<html' "$usr/$page"; then
   fail "/usr/$page is not an HTML page"
+elif [ ! -f "$usr/$sum" ]; then
+  fail "the verification page's SHA-256 is missing: /usr/$sum"
+elif ! out=$(cd "$(dirname "$usr/$sum")" && sha256sum --check --strict "$(basename "$sum")" 2>&1); then
+  fail "/usr/$sum does not match the page beside it: $out"
 fi
 # The manual page names where it is.
 zcat "$usr/$man" | sed 's/\\-/-/g' | grep -qF "/usr/$page" || fail "the manual page does not name /usr/$page"

@@ -2,11 +2,13 @@
 // audience opens it: what it loads, how it fits a phone, and that it says
 // what the logic says for records pasted, opened, long and cancelled, for
 // drand rounds fetched from relays that fail in each way, and for hosts.
+// The release file is the page under test wherever a test needs no relay of
+// its own; the tests' build (relays on this machine) is used for the rest.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -19,10 +21,14 @@ import { reportText } from '../../src/report';
 const here = dirname(fileURLToPath(import.meta.url));
 const web = join(here, '../../..');
 const vectors = join(web, '../tests/data/public_draw');
-const pageUrl = pathToFileURL(join(web, 'dist/floordraw-verify.html')).href;
+const releaseFile = join(web, 'dist/floordraw-verify.html');
+const pageUrl = pathToFileURL(releaseFile).href;
+const testPageUrl = pathToFileURL(join(web, 'dist/test/floordraw-verify-test.html')).href;
 type Round = { round: number; signature: string; randomness: string };
 const rounds: Round[] = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8')).rounds;
 const roundOf = (n: number) => rounds.find((r) => r.round === n)!;
+// A round as a relay writes it.
+const roundJson = (r: Round) => JSON.stringify({ round: r.round, randomness: r.randomness, signature: r.signature });
 const CHAIN = '52db9ba70e0cc0f6eaf7803dd07447a1f5477735fd3f661792ba94600c84e971';
 
 const PHONE = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
@@ -42,10 +48,17 @@ function expected(bytes: Uint8Array) {
   return { heading: HEADINGS[o.verdict], report: reportText(o) };
 }
 
-async function open(viewport: typeof PHONE | typeof DESKTOP = PHONE, query = ''): Promise<Page> {
+// A text box holds LF line ends whatever was pasted into it.
+const asPasted = (text: string) => new TextEncoder().encode(text.replace(/\r\n?/g, '\n'));
+
+function tsv(name: string): string[][] {
+  return readFileSync(join(vectors, name), 'utf8').split('\n').filter((l) => l && !l.startsWith('#')).map((l) => l.split('\t'));
+}
+
+async function open(viewport: typeof PHONE | typeof DESKTOP = PHONE, query = '', url = pageUrl): Promise<Page> {
   const page = await browser.newPage();
   await page.setViewport(viewport);
-  await page.goto(pageUrl + query, { waitUntil: 'load' });
+  await page.goto(url + query, { waitUntil: 'load' });
   return page;
 }
 
@@ -58,17 +71,52 @@ async function finished(page: Page, timeout = 60_000) {
   }));
 }
 
-async function paste(page: Page, text: string) {
-  await page.$eval('#record', (area, t) => {
-    (area as HTMLTextAreaElement).value = t as string;
-    area.dispatchEvent(new Event('input', { bubbles: true }));
+// As a reader pastes: the text goes to the clipboard from a scratch box, then
+// Ctrl+A and Ctrl+V in the target put it there by a trusted paste event.
+async function paste(page: Page, text: string, target = '#record') {
+  await page.evaluate((t) => {
+    const scratch = document.createElement('textarea');
+    scratch.id = 'scratch';
+    scratch.value = t;
+    document.body.append(scratch);
+    scratch.select();
   }, text);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyC', { commands: ['Copy'] });
+  await page.keyboard.up('Control');
+  await page.evaluate(() => document.getElementById('scratch')!.remove());
+  await page.focus(target);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA', { commands: ['SelectAll'] });
+  await page.keyboard.press('KeyV', { commands: ['Paste'] });
+  await page.keyboard.up('Control');
 }
 
 async function pasteAndVerify(page: Page, text: string) {
   await paste(page, text);
   await page.click('#run');
   return finished(page);
+}
+
+// The drand part as shown: whether it is there, and its verdict's class,
+// heading and text.
+async function beaconShown(page: Page) {
+  return page.evaluate(() => {
+    const heading = document.getElementById('beacon-verdict')!;
+    const part = document.getElementById('beacon') as HTMLElement;
+    return {
+      shown: !part.hidden && part.offsetParent !== null,
+      kind: heading.hidden ? '' : heading.className.replace('verdict', '').trim(),
+      heading: heading.hidden ? '' : heading.textContent!,
+      text: (document.getElementById('beacon-text') as HTMLElement).hidden ? '' : document.getElementById('beacon-text')!.textContent!,
+    };
+  });
+}
+
+async function fetchBeacon(page: Page) {
+  await page.click('#beacon-fetch');
+  await page.waitForFunction(() => document.getElementById('beacon-verdict')!.textContent !== '', { timeout: 30_000 });
+  return beaconShown(page);
 }
 
 before(async () => {
@@ -133,17 +181,22 @@ describe('layout', () => {
 
 describe('a record', () => {
   test('pasted, each verdict says what the logic says, under the table\'s heading', async () => {
-    const table = new Map(readFileSync(join(vectors, 'cases.tsv'), 'utf8').split('\n')
-      .filter((l) => l && !l.startsWith('#')).map((l) => l.split('\t') as [string, string]));
+    // file, verdict, detail, round
+    const table = new Map(tsv('cases.tsv').map(([file, verdict, , round]) => [file, { verdict, round }]));
     const page = await open();
     for (const name of ['plain.txt', 'drand_exclusions_replacements.txt', 'tampered_winner_changed.txt',
       'tampered_fingerprint_changed.txt', 'tampered_winner_dropped.txt', 'unreadable_bad_number.txt',
       'unreadable_truncated.txt', 'around_forum_post.txt']) {
-      const bytes = readFileSync(join(vectors, name));
-      const shown = await pasteAndVerify(page, bytes.toString('utf8'));
-      assert.deepEqual(shown, expected(bytes), name);
-      assert.equal(shown.heading, HEADINGS[Number(table.get(name))], name);
+      const text = readFileSync(join(vectors, name), 'utf8');
+      const row = table.get(name)!;
+      const shown = await pasteAndVerify(page, text);
+      assert.deepEqual(shown, expected(asPasted(text)), name);
+      assert.equal(shown.heading, HEADINGS[Number(row.verdict)], name);
       assert.equal(await page.$eval('#checks', (e) => !(e as HTMLElement).hidden), shown.heading === '通过', name);
+      // The round is offered for checking only beside a record that verified.
+      const beacon = await beaconShown(page);
+      assert.equal(beacon.shown, row.verdict === '0' && row.round !== '-', name);
+      if (beacon.shown) assert.equal(await page.$eval('#beacon-round', (e) => e.textContent), row.round, name);
     }
     await page.close();
   });
@@ -264,18 +317,24 @@ describe('the drand round', () => {
   let server: Server;
   let base: string;
   let refused: string;
+  // The relays asked, by name, since the last test began.
+  let asked: string[] = [];
 
-  // Relays by the first piece of the path: each fails its own way.
+  // Relays by the first piece of the path: each fails its own way. "serve/N"
+  // answers round N's real JSON whatever round is asked.
   const answer = (relay: string, round: number): string | null | undefined => {
     // As a forger would write it: the randomness is the signature's hash.
     const json = (r: number, signature: string) => JSON.stringify({
       round: r, randomness: createHash('sha256').update(Buffer.from(signature, 'hex')).digest('hex'), signature,
     });
+    const served = /^serve(\d+)$/.exec(relay);
+    if (served) return roundJson(roundOf(Number(served[1])));
     switch (relay) {
-      case 'good': return round === 1000 ? json(1000, genuine.signature) : undefined;
+      case 'good': return round === 1000 ? roundJson(genuine) : undefined;
       case 'forged': return json(round, genuine.signature.slice(0, 95) + (genuine.signature.endsWith('9') ? '8' : '9'));
       case 'borrowed': return json(round, other.signature);
       case 'earlier': return json(other.round, other.signature);
+      case 'unhashed': return JSON.stringify({ round, randomness: 'ab'.repeat(32), signature: genuine.signature });
       case 'garbage': return '<html>502 Bad Gateway</html>';
       case 'hang': return null;
       default: return undefined;
@@ -285,6 +344,7 @@ describe('the drand round', () => {
   before(async () => {
     server = createServer((request, response) => {
       const m = /^\/(\w+)\/(\w+)\/public\/(\d+)$/.exec(request.url ?? '');
+      if (m) asked.push(m[1]);
       const body = m && m[2] === CHAIN ? answer(m[1], Number(m[3])) : undefined;
       if (body === null) return;
       response.writeHead(body === undefined ? 404 : 200, { 'content-type': 'application/json', 'access-control-allow-origin': '*' });
@@ -302,33 +362,142 @@ describe('the drand round', () => {
     server.close();
   });
 
-  const cases: [string, number, string, string[], string][] = [
-    ['a genuine round that is the value', 1000, genuine.randomness, ['good'], '随机值相符'],
-    ['a genuine round that is not the value', 1000, 'ab'.repeat(32), ['good'], '随机值不符'],
-    ['a forged signature', 1000, genuine.randomness, ['forged'], '签名无效'],
-    ['another round\'s signature', 1000, genuine.randomness, ['borrowed'], '签名无效'],
-    ['another round answered', 1000, genuine.randomness, ['earlier'], '轮次不对'],
-    ['a relay down before a good one', 1000, genuine.randomness, ['REFUSED', 'good'], '随机值相符'],
-    ['a relay answering garbage before a good one', 1000, genuine.randomness, ['garbage', 'good'], '随机值相符'],
-    ['a relay that never answers before a good one', 1000, genuine.randomness, ['hang', 'good'], '随机值相符'],
-    ['no relay answering', 1000, genuine.randomness, ['REFUSED', 'hang'], '没有取到'],
+  const relayUrl = (r: string) => (r === 'REFUSED' ? refused : `${base}/${r}`);
+  // Long enough for a relay on this machine however busy the machine is.
+  const openWith = (relays: string[], timeoutMs = 2000) =>
+    open(PHONE, `?relays=${encodeURIComponent(relays.map(relayUrl).join(','))}&relayTimeoutMs=${timeoutMs}`, testPageUrl);
+
+  // What the page's check says, by its heading; only the first is green.
+  const KINDS: Record<string, string> = {
+    随机值相符: 'matches', 含有这一轮的随机值: 'holds', 随机值不符: 'differs', 没有取到: 'no relay gave it',
+  };
+
+  test("each lever of a cheating host, served its round's real JSON: green for the honest record alone", async () => {
+    const rows = tsv('cheating_host.tsv');
+    assert.ok(rows.length > 0);
+    const wrong: string[] = [];
+    for (const [lever, file, served, beacon] of rows) {
+      const bytes = readFileSync(join(vectors, file));
+      const page = await openWith(served === '-' ? ['REFUSED'] : [`serve${served}`]);
+      let text: string | null = null;
+      try {
+        text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+      } catch {
+        // Not text: no paste could carry it, so it is opened.
+      }
+      let shown;
+      if (text !== null) {
+        shown = await pasteAndVerify(page, text);
+        assert.deepEqual(shown, expected(asPasted(text)), lever);
+      } else {
+        await (await page.$('input#file'))!.uploadFile(join(vectors, file));
+        shown = await finished(page);
+        assert.deepEqual(shown, expected(bytes), lever);
+      }
+      const part = await beaconShown(page);
+      let got: string;
+      if (shown.heading !== '通过') got = part.shown ? 'a drand part beside an unverified record' : 'unverified';
+      else if (!part.shown) got = 'none';
+      else if (served === '-') got = 'a round named, none served';
+      else {
+        const result = await fetchBeacon(page);
+        got = KINDS[result.heading] ?? result.heading;
+        if ((result.kind === 'ok') !== (got === 'matches')) got += ` shown as ${result.kind}`;
+        if (got === 'holds' && !/其余各段.*核对/.test(result.text)) got += ' without saying the rest is to be checked by hand';
+      }
+      if (got !== beacon) wrong.push(`${lever} (${file}): expected ${beacon}, got ${got}`);
+      await page.close();
+    }
+    assert.deepEqual(wrong, []);
+  });
+
+  // relays asked in order; what the check must decide; what it must say of each relay passed over
+  const cases: [string, string, string[], string, RegExp[]][] = [
+    ['a genuine round that is the value', genuine.randomness, ['good'], '随机值相符', []],
+    ['a genuine round that is not the value', 'ab'.repeat(32), ['good'], '随机值不符', []],
+    ['a genuine round in upper case', genuine.randomness.toUpperCase(), ['good'], '随机值不符', []],
+    ['a genuine round as one word of the value', `5 1 8 ${genuine.randomness}`, ['good'], '含有这一轮的随机值', []],
+    ['relays that give what is not the signed round, before a good one', genuine.randomness,
+      ['garbage', 'earlier', 'forged', 'borrowed', 'unhashed', 'REFUSED', 'hang', 'good', 'never'], '随机值相符',
+      [/garbage：回答不是 JSON/, new RegExp(`earlier：给出的是第 ${other.round} 轮`), /forged：签名无效/,
+        /borrowed：签名无效/, /unhashed：.*randomness 不是 signature 的 SHA-256/, /连接失败/, /hang：2 秒内没有回答/]],
+    ['a relay whose signed round is not the value decides as much as one whose is', 'ab'.repeat(32),
+      ['forged', 'good', 'never'], '随机值不符', [/forged：签名无效/]],
+    ['no relay giving the signed round', genuine.randomness, ['forged', 'earlier', 'garbage', 'REFUSED', 'hang'], '没有取到',
+      [/forged：签名无效/, /earlier：给出的是第/, /garbage：回答不是 JSON/, /连接失败/, /hang：2 秒内没有回答/]],
   ];
-  for (const [what, round, value, relays, heading] of cases) {
+  for (const [what, value, relays, heading, said] of cases) {
     test(what, async () => {
-      const urls = relays.map((r) => (r === 'REFUSED' ? refused : `${base}/${r}`));
-      const page = await open(PHONE, `?relays=${encodeURIComponent(urls.join(','))}&relayTimeoutMs=500`);
-      const record = makeRecord(3, `drand quicknet 第 ${round} 轮的 randomness`, value);
-      await pasteAndVerify(page, record);
-      assert.equal(await page.$eval('#beacon-round', (e) => e.textContent), String(round));
-      await page.click('#beacon-fetch');
-      await page.waitForFunction(() => document.getElementById('beacon-verdict')!.textContent !== '', { timeout: 30_000 });
-      const shown = await page.$eval('#beacon-verdict', (e) => e.textContent);
-      const text = await page.$eval('#beacon-text', (e) => e.textContent!);
-      assert.equal(shown, heading, text);
-      if (heading === '随机值相符') assert.ok(text.includes(`${base}/good`), text);
+      asked = [];
+      const page = await openWith(relays);
+      assert.equal((await pasteAndVerify(page, makeRecord(3, source, value))).heading, '通过');
+      assert.equal(await page.$eval('#beacon-round', (e) => e.textContent), '1000');
+      const shown = await fetchBeacon(page);
+      assert.equal(shown.heading, heading, shown.text);
+      assert.equal(shown.kind === 'ok', heading === '随机值相符', shown.text);
+      if (relays.includes('good')) assert.ok(shown.text.includes(`（数据来自 ${base}/good）`), shown.text);
+      for (const line of said) assert.match(shown.text, line);
+      assert.ok(!asked.includes('never'), 'no relay is asked after the one that decided');
       await page.close();
     });
   }
+
+  test('new text pasted or typed, a file opened or dropped, or 清除 takes the verdict, the report and the round\'s check away at once', async () => {
+    const page = await openWith(['good']);
+    const drandRecord = makeRecord(3, source, genuine.randomness);
+    const recordFile = join(work, 'drand-record.txt');
+    writeFileSync(recordFile, drandRecord);
+    const state = () => page.evaluate(() => {
+      const hidden = (id: string) => (document.getElementById(id) as HTMLElement).hidden;
+      return {
+        verdict: hidden('verdict') ? '' : document.getElementById('verdict')!.textContent,
+        report: !hidden('report'),
+        checks: !hidden('checks'),
+        beacon: !hidden('beacon'),
+        beaconVerdict: document.getElementById('beacon-verdict')!.textContent,
+      };
+    });
+    const nothing = { verdict: '', report: false, checks: false, beacon: false, beaconVerdict: '' };
+    // The same record again from a file: verified anew, its round not yet checked.
+    const anew = { verdict: '通过', report: true, checks: true, beacon: true, beaconVerdict: '' };
+    const changes: [string, () => Promise<unknown>, typeof nothing][] = [
+      ['a new paste', () => paste(page, readFileSync(join(vectors, 'plain.txt'), 'utf8')), nothing],
+      ['a key typed', async () => { await page.focus('#record'); await page.keyboard.type(' '); }, nothing],
+      ['a file opened', async () => {
+        await (await page.$('input#file'))!.uploadFile(recordFile);
+        await finished(page);
+      }, anew],
+      ['清除', () => page.click('#clear'), nothing],
+    ];
+    for (const [what, change, after] of changes) {
+      assert.equal((await pasteAndVerify(page, drandRecord)).heading, '通过', what);
+      assert.equal((await fetchBeacon(page)).heading, '随机值相符', what);
+      await change();
+      assert.deepEqual(await state(), after, what);
+    }
+    // Dropped on the page, with a check under way from a relay that never
+    // answers: its verdict never comes to the next record.
+    await page.close();
+    const slow = await openWith(['hang', 'good'], 3000);
+    assert.equal((await pasteAndVerify(slow, drandRecord)).heading, '通过');
+    await slow.click('#beacon-fetch');
+    await slow.evaluate((text) => {
+      const files = new DataTransfer();
+      files.items.add(new File([text], 'dropped.txt'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, makeRecord(3, source, 'cd'.repeat(32)));
+    assert.equal((await finished(slow)).heading, '通过');
+    const fresh = await beaconShown(slow);
+    assert.deepEqual([fresh.shown, fresh.heading, fresh.text], [true, '', ''], 'the dropped record starts with no check');
+    assert.equal(await slow.$eval('#beacon-fetch', (b) => (b as HTMLButtonElement).disabled), false);
+    // Past the first relay's wait: nothing from the abandoned fetch is shown.
+    await new Promise((done) => setTimeout(done, 4000));
+    assert.deepEqual(await beaconShown(slow), fresh);
+    // Its own check is the dropped record's.
+    assert.equal((await fetchBeacon(slow)).heading, '随机值不符');
+    await slow.close();
+    rmSync(recordFile);
+  });
 
   test('only http and https relays are taken from the address', async () => {
     for (const [given, first] of [
@@ -336,26 +505,85 @@ describe('the drand round', () => {
       [`ftp://x,${base}/good`, `${base}/good/`],
       ['', 'https://api.drand.sh/'],
     ]) {
-      const page = await open(PHONE, `?relays=${encodeURIComponent(given)}`);
+      const page = await open(PHONE, `?relays=${encodeURIComponent(given)}`, testPageUrl);
       await pasteAndVerify(page, makeRecord(3, source, genuine.randomness));
       assert.equal(await page.$eval('#beacon-url', (e) => e.textContent), `${first}${CHAIN}/public/1000`, given);
       await page.close();
     }
   });
 
-  test('pasted JSON offline, and no beacon part for a record of another source', async () => {
-    const page = await open(PHONE, `?relays=${encodeURIComponent(refused)}`);
+  test('pasted JSON offline, and no drand part for a record of another source or one that did not verify', async () => {
+    const page = await openWith(['REFUSED']);
     await pasteAndVerify(page, makeRecord(3, source, genuine.randomness));
     await page.click('#beacon-offline summary');
-    for (const [json, heading] of [[JSON.stringify(genuine), '随机值相符'], [JSON.stringify({ ...genuine, round: 999 }), '轮次不对'], ['not json', '不是这一轮的数据']]) {
-      await page.$eval('#beacon-json', (area, t) => { (area as HTMLTextAreaElement).value = t as string; }, json);
+    for (const [json, heading] of [[roundJson(genuine), '随机值相符'], [JSON.stringify({ ...genuine, round: 999 }), '轮次不对'],
+      ['not json', '不是这一轮的数据']]) {
+      await paste(page, json, '#beacon-json');
       await page.$eval('#beacon-verdict', (e) => { e.textContent = ''; });
       await page.click('#beacon-check');
       await page.waitForFunction(() => document.getElementById('beacon-verdict')!.textContent !== '');
       assert.equal(await page.$eval('#beacon-verdict', (e) => e.textContent), heading, json);
     }
-    await pasteAndVerify(page, readFileSync(join(vectors, 'lottery_negative_floors.txt'), 'utf8'));
-    assert.equal(await page.$eval('#beacon', (e) => (e as HTMLElement).hidden), true);
+    for (const text of [readFileSync(join(vectors, 'lottery_negative_floors.txt'), 'utf8'),
+      makeRecord(3, source, genuine.randomness).replace(/winners: (\d+)/, (_, w) => `winners: ${Number(w) + 1}`)]) {
+      await pasteAndVerify(page, text);
+      assert.equal((await beaconShown(page)).shown, false, text);
+    }
+    await page.close();
+  });
+});
+
+describe('the release file', () => {
+  const html = readFileSync(releaseFile, 'utf8');
+  const policy = () => {
+    const content = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)![1];
+    return new Map(content.split(';').map((d) => d.trim().split(/\s+/)).map(([name, ...values]) => [name, values]));
+  };
+
+  test('its policy runs its own inline script and style alone and reaches https: alone', () => {
+    const p = policy();
+    const hash = (text: string) => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+    const scripts = [...html.matchAll(/<script\b[^>]*>([\s\S]*?)<\/script>/g)].map((m) => hash(m[1]));
+    const styles = [...html.matchAll(/<style\b[^>]*>([\s\S]*?)<\/style>/g)].map((m) => hash(m[1]));
+    assert.ok(scripts.length > 0 && styles.length > 0);
+    assert.deepEqual(p.get('script-src'), scripts);
+    assert.deepEqual(p.get('style-src'), styles);
+    assert.deepEqual(p.get('default-src'), ["'none'"]);
+    assert.deepEqual(p.get('worker-src'), ['blob:']);
+    assert.deepEqual(p.get('connect-src'), ['https:']);
+    assert.doesNotMatch(html, /unsafe-inline|unsafe-eval|localhost|127\.0\.0\.1|relayTimeoutMs/);
+  });
+
+  test('its SHA-256 is written beside it as sha256sum checks it', () => {
+    const line = readFileSync(`${releaseFile}.sha256`, 'utf8');
+    assert.equal(line, `${createHash('sha256').update(readFileSync(releaseFile)).digest('hex')}  floordraw-verify.html\n`);
+    assert.match(execFileSync('sha256sum', ['-c', 'floordraw-verify.html.sha256'], { cwd: dirname(releaseFile), encoding: 'utf8' }),
+      /^floordraw-verify\.html: OK$/m);
+  });
+
+  test('opened from disk under its policy it verifies a record and checks a round, with no violation, and shows its version', async () => {
+    const page = await browser.newPage();
+    const complaints: string[] = [];
+    page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warn') complaints.push(m.text()); });
+    page.on('pageerror', (e) => complaints.push(String(e)));
+    await page.evaluateOnNewDocument(() => {
+      document.addEventListener('securitypolicyviolation', (e) => console.error(`violation: ${e.violatedDirective} ${e.blockedURI}`));
+    });
+    await page.setViewport(PHONE);
+    // The tests' relays in the address are not the release's to take.
+    await page.goto(`${pageUrl}?relays=${encodeURIComponent('http://127.0.0.1:9/x')}&relayTimeoutMs=1`, { waitUntil: 'load' });
+    const version = /^project\(floordraw VERSION ([0-9.]+)/m.exec(readFileSync(join(web, '../CMakeLists.txt'), 'utf8'))![1];
+    assert.equal(await page.$eval('#version', (e) => e.textContent), `版本：floordraw ${version}`);
+    const text = makeRecord(3, 'drand quicknet 第 1000 轮的 randomness', roundOf(1000).randomness);
+    assert.deepEqual(await pasteAndVerify(page, text), expected(asPasted(text)));
+    assert.equal(await page.$eval('#beacon-url', (e) => e.textContent), `https://api.drand.sh/${CHAIN}/public/1000`);
+    // The round's check runs in the other worker.
+    await page.click('#beacon-offline summary');
+    await paste(page, roundJson(roundOf(1000)), '#beacon-json');
+    await page.click('#beacon-check');
+    await page.waitForFunction(() => document.getElementById('beacon-verdict')!.textContent !== '');
+    assert.equal(await page.$eval('#beacon-verdict', (e) => e.textContent), '随机值相符');
+    assert.deepEqual(complaints, []);
     await page.close();
   });
 });
