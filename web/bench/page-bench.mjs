@@ -1,10 +1,15 @@
-// Prints the page's figures: its size, and the time from a click on 验证 to
-// the verdict shown in headless chromium for genuine records of 10^5 and 10^6
-// winners, beside the same records through the Node oracle (the page's logic
-// under Node) and tools/verify_draw.py. Not a test: nothing here fails on a
-// slow machine. Usage: node web/bench/page-bench.mjs (after node build.mjs)
+// Prints the page's figures in headless chromium, as a reader uses it: its
+// size; for genuine records of 10^5 and 10^6 winners and for hostile records
+// of 100 MB, the time from Ctrl+V (a real paste) to the page's next frame and
+// from a tap on 验证 to the verdict drawn, unthrottled and with the page's CPU
+// slowed 4x, and the memory the verification took; beside the same records
+// through the Node oracle, the program's `floordraw verify` and
+// tools/verify_draw.py. Not a test: nothing here fails on a slow machine.
+// Usage: node web/bench/page-bench.mjs [--quick] [--only TEXT] (after node build.mjs)
+//   --quick leaves out the records of 100 MB (verify_draw.py takes minutes);
+//   --only keeps the records whose name holds TEXT.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, statSync, writeFileSync, readFileSync } from 'node:fs';
+import { closeSync, existsSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -14,98 +19,248 @@ const web = join(dirname(fileURLToPath(import.meta.url)), '..');
 const root = join(web, '..');
 const html = join(web, 'dist/floordraw-verify.html');
 const oracle = join(web, 'dist/oracle.mjs');
-const RUNS = 3;
+const maker = join(web, 'dist/bench/make-record.mjs');
+const reader = join(web, 'dist/bench/verify-bench.mjs');
+const floordraw = join(root, 'build/dev/src/linux/floordraw');
+const quick = process.argv.includes('--quick');
+const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : '';
+
+const RECORDS = [
+  { name: '10^5 winners', kind: 'genuine', size: 100_000, runs: 3 },
+  { name: '10^6 winners', kind: 'genuine', size: 1_000_000, runs: 3 },
+  ...(quick ? [] : [
+    { name: '100 MB of winners, the last one changed', kind: 'last-differs', size: 100_000_000, runs: 1 },
+    { name: '100 MB of replacements "1, 1, …", refused once read to the end', kind: 'late', size: 100_000_000, runs: 1 },
+  ]),
+];
+const RATES = [1, 4];
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const ms = (x) => `${x.toFixed(0).padStart(6)} ms`;
-
-function wall(run) {
-  const times = [];
-  for (let i = 0; i < RUNS; i++) {
-    const start = process.hrtime.bigint();
-    run();
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
-  }
-  return median(times);
-}
+const ms = (x) => `${x.toFixed(0)} ms`;
+const mb = (kb) => `${(kb / 1024).toFixed(0)} MB`;
 
 console.log(`page: ${(statSync(html).size / 1024).toFixed(1)} KB (${statSync(html).size} bytes), one file`);
 
+// A program's wall time and peak resident memory, from GNU time.
+function measured(command, args, stdin) {
+  const input = stdin ? openSync(stdin, 'r') : 'ignore';
+  const start = process.hrtime.bigint();
+  const run = spawnSync('/usr/bin/time', ['-f', '%M', command, ...args], {
+    stdio: [input, 'ignore', 'pipe'], maxBuffer: 1 << 26,
+  });
+  const wall = Number(process.hrtime.bigint() - start) / 1e6;
+  if (stdin) closeSync(input);
+  const lines = run.stderr.toString().trim().split('\n');
+  return { wall, peakKb: Number(lines[lines.length - 1]), status: run.status };
+}
+
 const work = mkdtempSync(join(tmpdir(), 'floordraw-bench-'));
+const profile = join(work, 'profile');
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium',
   headless: true,
-  userDataDir: join(work, 'profile'),
+  userDataDir: profile,
   args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
-try {
-  for (const [count, bar] of [[100_000, 1000], [1_000_000, 5000]]) {
-    const file = join(work, `record-${count}.txt`);
-    writeFileSync(file, execFileSync('python3', [join(web, 'test/browser/make_record.py'), '1', '2000000000',
-      String(count), 'drand quicknet 第 1000 轮的 randomness', 'fe290beca10872ef2fb164d2aa4442de4566183ec51c56ff3cd603d930e54fdd'],
-    { maxBuffer: 1 << 28 }));
-    const text = readFileSync(file, 'utf8');
-    const page = await browser.newPage();
-    await page.goto(pathToFileURL(html).href, { waitUntil: 'load' });
-    await page.$eval('#record', (area, t) => { area.value = t; }, text);
-    const times = [];
-    let heading = '';
-    let held = 0;
-    for (let i = 0; i < RUNS; i++) {
-      const shown = await page.evaluate(() => new Promise((resolve) => {
-        const verdict = document.getElementById('verdict');
-        // The page's own thread: how long it was held at a stretch.
-        let longest = 0;
-        const tasks = new PerformanceObserver((list) => {
-          for (const task of list.getEntries()) longest = Math.max(longest, task.duration);
-        });
-        tasks.observe({ type: 'longtask' });
-        const start = performance.now();
-        const seen = new MutationObserver(() => {
-          if (verdict.hidden || document.getElementById('run').disabled) return;
-          seen.disconnect();
-          // Drawn, not just put in the document.
-          requestAnimationFrame(() => setTimeout(() => {
-            tasks.disconnect();
-            resolve([performance.now() - start, verdict.textContent, longest]);
-          }, 0));
-        });
-        seen.observe(verdict, { attributes: true, childList: true });
-        document.getElementById('run').click();
-      }));
-      times.push(shown[0]);
-      heading = shown[1];
-      held = Math.max(held, shown[2]);
+
+// This browser's renderer processes.
+function renderers() {
+  const found = [];
+  for (const pid of readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(pid)) continue;
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (command.includes('--type=renderer') && command.includes(profile)) found.push(Number(pid));
+    } catch {
+      // gone meanwhile
     }
-    await page.close();
-    const inPage = median(times);
-    const python = wall(() => execFileSync('python3', [join(root, 'tools/verify_draw.py'), file]));
-    const bytes = readFileSync(file);
-    const node = existsSync(oracle)
-      ? wall(() => spawnSync('node', [oracle], { input: Buffer.concat([Buffer.from(`${bytes.length}\n`), bytes]), maxBuffer: 1 << 20 }))
-      : null;
-    console.log(`10^${Math.log10(count)} winners (${(bytes.length / 1048576).toFixed(1)} MB), ${heading}, median of ${RUNS}:`);
-    console.log(`  page (click to verdict): ${ms(inPage)}  bar ${bar} ms: ${inPage <= bar ? 'met' : 'NOT met'}; ` +
-      `page's thread held at most ${held.toFixed(0)} ms at a stretch (tasks over 50 ms)`);
-    console.log(node === null ? '  node dist/oracle.mjs:    (not built)'
-      : `  node dist/oracle.mjs:    ${ms(node)}  page / node ${(inPage / node).toFixed(2)}`);
-    console.log(`  python3 verify_draw.py:  ${ms(python)}  page / python ${(inPage / python).toFixed(2)}`);
   }
+  return found;
+}
+
+function peakKb(pid) {
+  try {
+    return Number(/VmHWM:\s+([0-9]+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+  } catch {
+    return 0;
+  }
+}
+
+// A page of its own (a fresh renderer), a phone's size, its CPU slowed `rate`
+// times. The worker's message times are noted: CDP slows a page's thread,
+// and in some chromium versions not its workers'.
+async function openPage(rate) {
+  const context = await browser.createBrowserContext();
+  const before = new Set(renderers());
+  const page = await context.newPage();
+  await page.setViewport({ width: 360, height: 740, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  await page.evaluateOnNewDocument(() => {
+    const Original = window.Worker;
+    window.__worker = [];
+    window.Worker = class extends Original {
+      postMessage(...args) {
+        const sent = performance.now();
+        this.addEventListener('message', (event) => {
+          if (event.data?.type === 'result' || event.data?.type === 'failed') window.__worker.push(performance.now() - sent);
+        });
+        super.postMessage(...args);
+      }
+    };
+  });
+  await page.goto(pathToFileURL(html).href, { waitUntil: 'load' });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  return { context, page, own: renderers().filter((pid) => !before.has(pid)) };
+}
+
+// A real paste: the text goes to the clipboard by a copy event of a scratch
+// box (a box holding 100 MB would lay out for minutes), then Ctrl+V in the
+// record's box. Returns the time from the key to the page's next frame.
+async function paste(page, text, target = '#record') {
+  await page.evaluate((t) => {
+    const scratch = document.createElement('textarea');
+    scratch.id = 'scratch';
+    scratch.value = 'x';
+    document.body.append(scratch);
+    scratch.select();
+    document.addEventListener('copy', (event) => {
+      event.clipboardData.setData('text/plain', t);
+      event.preventDefault();
+    }, { once: true });
+  }, text);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyC', { commands: ['Copy'] });
+  await page.keyboard.up('Control');
+  await page.evaluate(() => document.getElementById('scratch').remove());
+  await page.focus(target);
+  await page.evaluate(() => {
+    window.__pasted = new Promise((resolve) => {
+      document.addEventListener('keydown', (event) => {
+        const start = performance.now();
+        document.addEventListener('paste', () => {
+          requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+        }, { once: true });
+      }, { capture: true, once: true });
+    });
+  });
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA', { commands: ['SelectAll'] });
+  await page.keyboard.press('KeyV', { commands: ['Paste'] });
+  await page.keyboard.up('Control');
+  return page.evaluate(() => window.__pasted);
+}
+
+// A tap on 验证 to the verdict drawn; meanwhile the worker's JS heap is read
+// every few milliseconds, and the renderer's peak resident memory (the
+// worker's typed arrays are outside its heap) is taken from a reset.
+async function tap(page, own) {
+  let heapPeak = 0;
+  let reading = true;
+  const watch = (worker) => {
+    void (async () => {
+      while (reading) {
+        try {
+          heapPeak = Math.max(heapPeak, (await worker.client.send('Runtime.getHeapUsage')).usedSize);
+        } catch {
+          return; // the worker ended
+        }
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+    })();
+  };
+  page.on('workercreated', watch);
+  const before = new Map(own.map((pid) => [pid, peakKb(pid)]));
+  for (const pid of own) writeFileSync(`/proc/${pid}/clear_refs`, '5');
+  const resting = new Map(own.map((pid) => [pid, peakKb(pid)]));
+  const shown = page.evaluate(() => new Promise((resolve) => {
+    const verdict = document.getElementById('verdict');
+    const run = document.getElementById('run');
+    let start = 0;
+    run.addEventListener('touchstart', () => { start = performance.now(); }, { capture: true, once: true });
+    const seen = new MutationObserver(() => {
+      if (verdict.hidden || run.disabled) return;
+      seen.disconnect();
+      requestAnimationFrame(() => setTimeout(() => resolve([performance.now() - start, verdict.textContent]), 0));
+    });
+    seen.observe(verdict, { attributes: true, childList: true });
+  }));
+  await page.tap('#run');
+  const [time, heading] = await shown;
+  reading = false;
+  page.off('workercreated', watch);
+  const worker = await page.evaluate(() => window.__worker.at(-1) ?? NaN);
+  // The renderer that ran it is the one whose peak rose most.
+  let rise = 0;
+  for (const pid of own) rise = Math.max(rise, peakKb(pid) - resting.get(pid));
+  return { time, heading, worker, heapPeak, rise, peakBefore: Math.max(...before.values()) };
+}
+
+try {
+  for (const { name, kind, size, runs } of RECORDS.filter((r) => r.name.includes(only))) {
+    const file = join(work, `${kind}-${size}.txt`);
+    writeFileSync(file, execFileSync('node', [maker, kind, String(size)], { maxBuffer: 1 << 28 }));
+    const bytes = statSync(file).size;
+    const text = readFileSync(file, 'utf8');
+    console.log(`${name} (${(bytes / 1048576).toFixed(1)} MB):`);
+    // The worker's time unthrottled: CDP slows a page's thread, not its
+    // workers' (their targets refuse it), so a phone's is estimated from it.
+    let unthrottled = NaN;
+    for (const rate of RATES) {
+      const { context, page, own } = await openPage(rate);
+      const pasted = await paste(page, text);
+      const taps = [];
+      for (let i = 0; i < runs; i++) taps.push(await tap(page, own));
+      await context.close();
+      const t = median(taps.map((x) => x.time));
+      const w = median(taps.map((x) => x.worker));
+      const heap = Math.max(...taps.map((x) => x.heapPeak));
+      const rise = Math.max(...taps.map((x) => x.rise));
+      if (rate === 1) unthrottled = w;
+      const slowed = rate > 1 ? `, CPU slowed ${rate}x (the page's thread; the worker's is not)` : ', unthrottled';
+      console.log(`  page${slowed}: ${taps[0].heading}`);
+      console.log(`    paste → next frame ${ms(pasted)}; tap → verdict ${ms(t)}${runs > 1 ? ` (median of ${runs})` : ''}, ` +
+        `of which the worker ${ms(w)}` +
+        (rate > 1 ? `; with the worker's unthrottled time ${rate}x too: about ${ms(t - w + rate * unthrottled)}` : ''));
+    console.log(`    memory: worker JS heap at most ${(heap / 1048576).toFixed(1)} MB; ` +
+        `renderer's peak resident memory rose ${mb(rise)} over the tap (the page's record already held)`);
+    }
+    const oracleInput = join(work, 'oracle-input');
+    writeFileSync(oracleInput, Buffer.concat([Buffer.from(`${bytes}\n`), readFileSync(file)]));
+    const sides = [
+      ['node dist/oracle.mjs (lists in full)', 'node', [oracle], oracleInput],
+      ['node, the worker\'s reader and report', 'node', [reader, '--record', file]],
+      ['floordraw verify', floordraw, ['verify', file]],
+      ['python3 verify_draw.py', 'python3', [join(root, 'tools/verify_draw.py'), file]],
+    ];
+    for (const [what, command, args, stdin] of sides) {
+      if (command !== 'node' && command !== 'python3' && !existsSync(command)) {
+        console.log(`  ${what}: not built`);
+        continue;
+      }
+      const times = [];
+      let last;
+      for (let i = 0; i < runs; i++) times.push((last = measured(command, args, stdin)).wall);
+      console.log(`  ${what.padEnd(38)} ${ms(median(times)).padStart(9)}, peak resident ${mb(last.peakKb)}, exit ${last.status}`);
+    }
+    rmSync(oracleInput);
+    rmSync(file);
+  }
+
   // The beacon's check, a BLS pairing, from a click on 核对 (pasted JSON) to
   // its verdict: in a worker, so it never holds the page up.
   const round = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8')).rounds
     .find((r) => r.round === 1000);
-  const page = await browser.newPage();
-  await page.goto(pathToFileURL(html).href, { waitUntil: 'load' });
-  await page.$eval('#record', (area, t) => { area.value = t; }, execFileSync('python3', [
+  const { context, page } = await openPage(1);
+  await paste(page, execFileSync('python3', [
     join(web, 'test/browser/make_record.py'), '1', '500', '3', 'drand quicknet 第 1000 轮的 randomness', round.randomness],
   { encoding: 'utf8' }));
   await page.click('#run');
   await page.waitForFunction(() => !document.getElementById('beacon').hidden);
-  await page.$eval('#beacon-json', (area, t) => { area.value = t; }, JSON.stringify(round));
+  await page.click('#beacon-offline summary');
+  await paste(page, JSON.stringify(round), '#beacon-json');
   const checks = [];
-  for (let i = 0; i < RUNS; i++) {
+  for (let i = 0; i < 3; i++) {
     checks.push(await page.evaluate(() => new Promise((resolve) => {
       const heading = document.getElementById('beacon-verdict');
       const start = performance.now();
@@ -118,7 +273,8 @@ try {
       document.getElementById('beacon-check').click();
     })));
   }
-  console.log(`drand round check (pasted JSON, worker started each time): ${ms(median(checks))}, median of ${RUNS}`);
+  await context.close();
+  console.log(`drand round check (pasted JSON, worker started each time): ${ms(median(checks))}, median of 3`);
 } finally {
   await browser.close();
   rmSync(work, { recursive: true, force: true });

@@ -2,13 +2,18 @@
 // beside verify_draw.py and the program's `floordraw verify` on the same
 // records. Prints figures; holds nothing to a limit.
 // Usage: node web/dist/bench/verify-bench.mjs [--floordraw PATH]
+//        node web/dist/bench/verify-bench.mjs --record FILE
+// With --record it verifies that one file once, as the page's worker would,
+// and prints the verdict, the time and what the process held at the end (run
+// it under /usr/bin/time -f %M for the peak).
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { announcementText, draw, fingerprint, seedOf } from '../src/derive';
 import { verify } from '../src/record';
+import { reportText } from '../src/report';
 
 const root = fileURLToPath(new URL('../../../', import.meta.url));
 const option = process.argv.indexOf('--floordraw');
@@ -52,6 +57,28 @@ function external(command: string[], file: string): number | string {
     status = spawnSync(command[0], [...command.slice(1), file], { stdio: 'ignore' }).status;
   });
   return status === 0 ? ms : `exit ${status}`;
+}
+
+function one(file: string): void {
+  const bytes = readFileSync(file);
+  const start = performance.now();
+  const cpu = process.cpuUsage();
+  const o = verify(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.length));
+  const report = reportText(o);
+  const ms = performance.now() - start;
+  const used = process.cpuUsage(cpu);
+  const m = process.memoryUsage();
+  const mb = (x: number) => `${(x / 1048576).toFixed(1)} MB`;
+  console.log(
+    `verdict ${o.verdict} ${o.code ?? ''} in ${ms.toFixed(0)} ms (${((used.user + used.system) / 1000).toFixed(0)} ms of CPU); record ${mb(bytes.length)}, report ${report.length} chars; ` +
+      `at the end: heap ${mb(m.heapUsed)}, array buffers ${mb(m.arrayBuffers)}, rss ${mb(m.rss)}`,
+  );
+}
+
+const single = process.argv.indexOf('--record');
+if (single > 0) {
+  one(process.argv[single + 1]);
+  process.exit(0);
 }
 
 const folder = mkdtempSync(join(tmpdir(), 'verify-bench-'));

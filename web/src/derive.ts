@@ -58,29 +58,78 @@ export function seedOf(announcement: string, value: string): Uint8Array {
   return sha256(encoder.encode(announcement + line('value', value)));
 }
 
+// The announcement hashed as it is written out, a piece at a time: a record
+// may exclude a million runs, and its text need not be held whole. The
+// source and the value come normalized, in UTF-8. Gives its fingerprint, and
+// the seed for a value.
+export function announced(
+  first: number,
+  last: number,
+  count: number,
+  runs: Runs,
+  source: Uint8Array,
+): { fingerprint: string; seed: (value: Uint8Array) => Uint8Array } {
+  const hash = sha256.create();
+  hash.update(encoder.encode(`${HEADER}\n` + line('first', String(first)) + line('last', String(last)) +
+    line('count', String(count)) + (runs.length ? 'exclude: ' : 'exclude:')));
+  let part = '';
+  for (let i = 0; i < runs.length; i++) {
+    part += (i ? ', ' : '') + runText(runs.lows[i], runs.highs[i]);
+    if (part.length >= 1 << 16) {
+      hash.update(encoder.encode(part));
+      part = '';
+    }
+  }
+  hash.update(encoder.encode(part + '\n'));
+  keyed(hash, 'source', source);
+  return {
+    fingerprint: hex(hash.clone().digest()),
+    seed: (value) => keyed(hash, 'value', value).digest(),
+  };
+}
+
+// A line of the announcement as line() writes it, its value in bytes.
+function keyed<H extends { update(data: Uint8Array): H }>(hash: H, key: string, value: Uint8Array): H {
+  return hash
+    .update(encoder.encode(value.length ? `${key}: ` : `${key}:`))
+    .update(value)
+    .update(encoder.encode('\n'));
+}
+
 const TWO_32 = 4294967296;
 
 // w mod n for a 64-bit word w = hi·2^32 + lo, and the words w ≥ z skipped,
-// in doubles: every product stays below 2^53, so each % is exact.
+// in doubles: every value stays below 2^53, so each step is exact. A
+// remainder is taken by a multiplication with 1/n, its quotient off by one
+// at most and then set right: % on numbers past 32 bits costs a library call.
 export class Bounded {
   readonly n: number;
+  private readonly inverse: number;
   // Skipped words: hi = 2^32 − 1 and lo ≥ loLimit (none when n divides 2^64).
   private readonly loLimit: number;
 
   constructor(n: number) {
     if (!(n >= 1 && n <= TWO_32 && Number.isInteger(n))) throw new RangeError(`n = ${n}`);
     this.n = n;
+    this.inverse = 1 / n;
     // 2^64 mod n < n ≤ 2^32, so z = 2^64 − that keeps its high half all ones.
     const m = Number((1n << 64n) % BigInt(n));
     this.loLimit = m === 0 ? TWO_32 : TWO_32 - m;
   }
 
+  // x mod n for an integer 0 ≤ x < 2^49: x/n is then within 2^49 of zero,
+  // and its product with 1/n errs by less than one.
+  private mod(x: number): number {
+    const n = this.n;
+    const r = x - Math.floor(x * this.inverse) * n;
+    return r < 0 ? r + n : r >= n ? r - n : r;
+  }
+
   // The index the word chooses, or −1 for a skipped word.
   rank(hi: number, lo: number): number {
     if (hi === 0xffffffff && lo >= this.loLimit) return -1;
-    const n = this.n;
-    const high = ((hi % n) * 65536) % n; // (hi mod n)·2^16 mod n
-    return (high * 65536 + lo) % n;
+    const high = this.mod((hi < this.n ? hi : this.mod(hi)) * 65536); // (hi mod n)·2^16 mod n
+    return this.mod(high * 65536 + lo);
   }
 }
 
@@ -88,51 +137,53 @@ export class Bounded {
 // floors below it.
 class Eligible {
   private readonly first: number;
-  private readonly below: Float64Array; // eligible floors below each run
-  private readonly skipped: Float64Array; // excluded floors below each run, and in all
+  private readonly lows: Int32Array;
+  private readonly length: number;
+  // Excluded floors below each run, and in all: below 2^32, as count ≥ 1.
+  private readonly skipped: Uint32Array;
 
   constructor(first: number, runs: Runs) {
     this.first = first;
-    this.below = new Float64Array(runs.length);
-    this.skipped = new Float64Array(runs.length + 1);
-    for (let i = 0; i < runs.length; i++) {
-      this.below[i] = runs.lows[i] - first - this.skipped[i];
-      this.skipped[i + 1] = this.skipped[i] + (runs.highs[i] - runs.lows[i] + 1);
-    }
+    this.lows = runs.lows;
+    this.length = runs.length;
+    this.skipped = new Uint32Array(runs.length + 1);
+    for (let i = 0; i < runs.length; i++) this.skipped[i + 1] = this.skipped[i] + (runs.highs[i] - runs.lows[i] + 1);
   }
 
   floor(index: number): number {
+    const { first, lows, skipped } = this;
     let lo = 0;
-    let hi = this.below.length;
+    let hi = this.length;
     while (lo < hi) {
       const mid = (lo + hi) >>> 1;
-      if (this.below[mid] <= index) lo = mid + 1;
+      // The eligible floors below run mid.
+      if (lows[mid] - first - skipped[mid] <= index) lo = mid + 1;
       else hi = mid;
     }
-    return this.first + index + this.skipped[lo];
+    return first + index + skipped[lo];
   }
 }
 
-// The indices drawn so far: a bitmap when the eligible floors are few for the
-// floors wanted, else an open-addressed table twice as large as needed.
+// The indices drawn so far: a bitmap of the eligible floors when it is the
+// smaller, else an open-addressed table of index + 1 (0 free) for all the
+// floors wanted, at most seven eighths full. Either is allocated whole but
+// written at random places: the system gives a page only when it is first
+// written, so a draw that stops early holds little.
 class Drawn {
   private readonly bits: Uint8Array | null = null;
   private readonly keys: Uint32Array | null = null;
-  private readonly used: Uint8Array | null = null;
-  private readonly shift: number = 0;
-  private readonly mask: number = 0;
+  private readonly size: number = 0;
+  // The index 2^32 − 1, whose index + 1 the table cannot hold.
+  private top = false;
 
   constructor(n: number, wanted: number) {
-    if (n <= 64 * wanted) {
+    const size = Math.ceil((wanted * 8) / 7) + 1;
+    if (n / 8 <= 4 * size) {
       this.bits = new Uint8Array(Math.ceil(n / 8));
       return;
     }
-    let bits = 4;
-    while (1 << bits < 2 * wanted) bits++;
-    this.keys = new Uint32Array(1 << bits);
-    this.used = new Uint8Array(1 << bits);
-    this.shift = 32 - bits;
-    this.mask = (1 << bits) - 1;
+    this.keys = new Uint32Array(size);
+    this.size = size;
   }
 
   // False when the index was drawn before.
@@ -145,15 +196,21 @@ class Drawn {
       bits[byte] |= bit;
       return true;
     }
+    const key = (index + 1) >>> 0;
+    if (key === 0) {
+      if (this.top) return false;
+      return (this.top = true);
+    }
     const keys = this.keys!;
-    const used = this.used!;
-    for (let slot = Math.imul(index | 0, 0x9e3779b1) >>> this.shift; ; slot = (slot + 1) & this.mask) {
-      if (!used[slot]) {
-        used[slot] = 1;
-        keys[slot] = index;
+    const size = this.size;
+    for (let slot = (Math.imul(key, 0x9e3779b1) >>> 0) % size; ; ) {
+      const held = keys[slot];
+      if (held === 0) {
+        keys[slot] = key;
         return true;
       }
-      if (keys[slot] === index) return false;
+      if (held === key) return false;
+      if (++slot === size) slot = 0;
     }
   }
 }
@@ -211,9 +268,58 @@ class Blocks extends SHA256 {
 // Blocks hashed between two calls of a draw's `step`.
 const STEP_BLOCKS = 256;
 
-// The first `wanted` distinct eligible floors in draw order; wanted ≤ n, the
-// eligible floors of [first, …] less the runs. `step` hears the floors drawn
-// now and then.
+// The distinct eligible floors in draw order, one at a time: a verification
+// compares each with the record's as it comes and stops where it has seen
+// enough. At most `wanted` ≤ n floors are drawn, n the eligible floors of
+// [first, …] less the runs. `step` hears the floors drawn now and then.
+export class Drawing {
+  private readonly bounded: Bounded;
+  private readonly eligible: Eligible;
+  private readonly drawn: Drawn;
+  private readonly blocks: Blocks;
+  private block = 0;
+  private word = 8; // the next word's hi half in blocks.words; 8: none left
+  got = 0;
+
+  constructor(
+    first: number,
+    runs: Runs,
+    n: number,
+    seed: Uint8Array,
+    readonly wanted: number,
+    private readonly step?: (drawn: number) => void,
+  ) {
+    this.bounded = new Bounded(n);
+    this.eligible = new Eligible(first, runs);
+    this.drawn = new Drawn(n, wanted);
+    this.blocks = new Blocks(seed);
+  }
+
+  next(): number {
+    if (this.got >= this.wanted) throw new RangeError('more floors than wanted');
+    const words = this.blocks.words;
+    for (;;) {
+      if (this.word === 8) {
+        if (this.step && this.block % STEP_BLOCKS === 0 && this.block > 0) this.step(this.got);
+        this.blocks.block(this.block++);
+        this.word = 0;
+      }
+      const index = this.bounded.rank(words[this.word], words[this.word + 1]);
+      this.word += 2;
+      if (index >= 0 && this.drawn.add(index)) {
+        this.got++;
+        return this.eligible.floor(index);
+      }
+    }
+  }
+
+  // Draws `count` floors unseen: the floors after them depend on them.
+  skip(count: number): void {
+    for (let i = 0; i < count; i++) this.next();
+  }
+}
+
+// The first `wanted` distinct eligible floors in draw order.
 export function draw(
   first: number,
   runs: Runs,
@@ -223,20 +329,7 @@ export function draw(
   step?: (drawn: number) => void,
 ): Int32Array {
   const out = new Int32Array(wanted);
-  if (wanted === 0) return out;
-  const bounded = new Bounded(n);
-  const eligible = new Eligible(first, runs);
-  const drawn = new Drawn(n, wanted);
-  const blocks = new Blocks(seed);
-  const words = blocks.words;
-  let got = 0;
-  for (let block = 0; got < wanted; block++) {
-    blocks.block(block);
-    for (let j = 0; j < 8 && got < wanted; j += 2) {
-      const index = bounded.rank(words[j], words[j + 1]);
-      if (index >= 0 && drawn.add(index)) out[got++] = eligible.floor(index);
-    }
-    if (step && block % STEP_BLOCKS === STEP_BLOCKS - 1) step(got);
-  }
+  const drawing = new Drawing(first, runs, n, seed, wanted, step);
+  for (let i = 0; i < wanted; i++) out[i] = drawing.next();
   return out;
 }

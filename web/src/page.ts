@@ -5,7 +5,8 @@ import {
   DEFAULT_RELAYS, beaconText, fetchFailureText, fetchRound, firstRoundAfter, QUICKNET, relayRejection, roundTime,
   suggestedSource, timesText, type BeaconResult, type FetchFailure,
 } from './drand';
-import { LIMIT } from './record';
+import { LIMIT, type Outcome, utf8 } from './record';
+import { reportText } from './report';
 
 const $ = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T;
 
@@ -51,6 +52,13 @@ function show(heading: HTMLElement, body: HTMLElement, kind: string | null, titl
   body.textContent = text;
 }
 
+// A button at work keeps the keyboard's focus where the reader left it:
+// marked unavailable and deaf to clicks, not disabled, which would drop it.
+function busy(button: HTMLButtonElement, on: boolean) {
+  button.setAttribute('aria-disabled', String(on));
+}
+const isBusy = (button: HTMLButtonElement) => button.getAttribute('aria-disabled') === 'true';
+
 // As the desktop windows write a size: bytes below 1 KiB, else one decimal.
 function sizeText(bytes: number): string {
   if (bytes < 1024) return `${bytes} 字节`;
@@ -68,21 +76,92 @@ function sizeText(bytes: number): string {
 
 // ---- the record ----
 
-let held: { name: string; bytes: Uint8Array } | null = null;
+// As the desktop windows: a paste of more UTF-16 code units than this, or
+// with a line longer than a preview shows whole, is taken as data. A text
+// box lays out megabytes for seconds, a phone's for minutes.
+const LARGEST_TYPED_PASTE = 64 * 1024;
+const PREVIEW_LINE_CHARS = 2000;
+
+function takesAsData(text: string): boolean {
+  if (text.length > LARGEST_TYPED_PASTE) return true;
+  for (let start = 0; ;) {
+    const end = text.indexOf('\n', start);
+    if ((end < 0 ? text.length : end) - start > PREVIEW_LINE_CHARS) return true;
+    if (end < 0) return false;
+    start = end + 1;
+  }
+}
+
+// What the box shows of a paste held as data, as the windows show it: each
+// line longer than PREVIEW_LINE_CHARS cut at its last comma that fits, with
+// its items counted (the floors of a winners line). A text of many short
+// lines is shown up to what a typed paste may hold.
+function previewText(text: string): string {
+  let shown = '';
+  for (let start = 0; start < text.length;) {
+    if (shown.length > LARGEST_TYPED_PASTE) return `${shown}…（只显示开头，验证的是粘贴的全部内容）`;
+    const lf = text.indexOf('\n', start);
+    const end = lf < 0 ? text.length : lf;
+    if (end - start > PREVIEW_LINE_CHARS) {
+      let fits = start + PREVIEW_LINE_CHARS;
+      // Never half of a surrogate pair.
+      const last = text.charCodeAt(fits - 1);
+      if (last >= 0xd800 && last < 0xdc00) fits--;
+      let items = 1;
+      for (let at = text.indexOf(',', start); at >= 0 && at < end; at = text.indexOf(',', at + 1)) items++;
+      const comma = text.lastIndexOf(',', fits);
+      shown += `${text.slice(start, comma >= start ? comma : fits)} …（共 ${items} 个楼层，验证的是完整内容）`;
+    } else {
+      shown += text.slice(start, end);
+    }
+    if (lf < 0) break;
+    shown += '\n';
+    start = lf + 1;
+  }
+  return shown;
+}
+
+// The UTF-8 length of a text as TextEncoder writes it (a lone surrogate as
+// U+FFFD's three bytes), counted without encoding: encoding megabytes of a
+// two-byte string takes a paste's frame a tenth of a second or more.
+function utf8Length(text: string): number {
+  let length = text.length;
+  for (const run of text.match(/[^\0-\x7f]+/g) ?? []) {
+    for (let i = 0; i < run.length; i++) {
+      const c = run.charCodeAt(i);
+      if (c < 0x800) {
+        length += 1;
+      } else {
+        if (c >= 0xd800 && c < 0xdc00 && (run.charCodeAt(i + 1) & 0xfc00) === 0xdc00) i++;
+        length += 2;
+      }
+    }
+  }
+  return length;
+}
+
+// A record taken as data: a file's bytes; a paste's text, which the worker
+// encodes off the page's thread; or a file past the limit, left unread.
+// What is verified is this, never the box's text.
+type Held = { bytes: Uint8Array } | { text: string } | { tooLarge: true };
+let held: Held | null = null;
 let running: Worker | null = null;
 let progressTimer = 0;
 // The value of the record that verified, which a round is checked against.
 let lastValue: string | null = null;
 
-function hold(name: string, bytes: Uint8Array, size: number) {
-  held = { name, bytes };
-  record.value = '';
+function hold(what: Held, status: string, preview: string) {
+  held = what;
+  record.value = preview;
+  // A preview is not the record: editing it would change nothing verified.
+  record.readOnly = preview !== '';
   fileStatus.hidden = false;
-  fileStatus.textContent = `正在验证文件“${name}”（${sizeText(size)}）`;
+  fileStatus.textContent = status;
 }
 
 function release() {
   held = null;
+  record.readOnly = false;
   fileStatus.hidden = true;
   fileStatus.textContent = '';
 }
@@ -92,7 +171,7 @@ function stop() {
   running = null;
   clearTimeout(progressTimer);
   progress.hidden = true;
-  run.disabled = false;
+  busy(run, false);
 }
 
 // Whatever was shown belongs to the record before: it goes all at once, the
@@ -108,13 +187,26 @@ function clearResult() {
   endBeacon();
 }
 
+// What every verifier says of a record past the limit, said without reading it.
+const TOO_LARGE: Outcome = {
+  verdict: 2, code: 'too-large', line: null, differences: [], source: null, value: null, field: null, item: null,
+  canonical: null, eligible: null, count: null, round: null,
+};
+
 function verifyNow() {
   stop();
   clearResult();
-  const bytes = held ? held.bytes.slice() : null;
+  if (held && 'tooLarge' in held) {
+    showOutcome({ ...TOO_LARGE, report: reportText(TOO_LARGE) });
+    return;
+  }
+  // A paste held as text goes as its UTF-8, moved and not copied: cloned, a
+  // string of UTF-16 costs the worker twice the bytes again, on a heap whose
+  // end takes the page down with it.
+  const bytes = held && 'bytes' in held ? held.bytes.slice() : held && 'text' in held ? utf8(held.text) : null;
   const worker = new Worker(workerUrl);
   running = worker;
-  run.disabled = true;
+  busy(run, true);
   bar.value = 0;
   percent.textContent = '0%';
   // A short record is done before a bar would be seen.
@@ -128,15 +220,23 @@ function verifyNow() {
     } else if (m.type === 'result') {
       stop();
       showOutcome(m);
+    } else if (m.type === 'failed') {
+      stop();
+      show(verdict, report, 'unreadable', '无法完成', `验证没有完成：${m.message}`);
     }
   };
   worker.onerror = (event) => {
     event.preventDefault();
     stop();
-    show(verdict, report, 'unreadable', '无法完成', `验证没能完成：${event.message || '浏览器中止了验证（记录可能太大，内存不够）。'}`);
+    show(verdict, report, 'unreadable', '无法完成', `验证没有完成：${event.message || '浏览器中止了验证（记录可能太大，内存不够）。'}`);
+  };
+  // A message that could not be read back would otherwise leave the bar standing.
+  worker.onmessageerror = () => {
+    stop();
+    show(verdict, report, 'unreadable', '无法完成', '验证没有完成：页面读不了验证程序送回的结果。');
   };
   if (bytes) worker.postMessage({ bytes }, [bytes.buffer]);
-  else worker.postMessage({ text: record.value });
+  else worker.postMessage({ text: held && 'text' in held ? held.text : record.value });
 }
 
 const HEADINGS = [['ok', '通过'], ['bad', '不一致'], ['unreadable', '无法读取']] as const;
@@ -152,7 +252,9 @@ function showOutcome(m: { verdict: 0 | 1 | 2; report: string; value: string | nu
   if (m.round !== null) showBeacon(m.round);
 }
 
-run.addEventListener('click', verifyNow);
+run.addEventListener('click', () => {
+  if (!isBusy(run)) verifyNow();
+});
 $('open').addEventListener('click', () => fileInput.click());
 $('cancel').addEventListener('click', () => {
   stop();
@@ -171,18 +273,40 @@ record.addEventListener('input', () => {
   if (held) release();
   clearResult();
 });
+record.addEventListener('paste', (event) => {
+  const text = event.clipboardData?.getData('text/plain') ?? '';
+  if (takesAsData(text)) {
+    event.preventDefault();
+    stop();
+    clearResult();
+    hold({ text }, `正在验证粘贴的记录（${sizeText(utf8Length(text))}）`, previewText(text));
+    fileInput.value = '';
+    return;
+  }
+  // Typed text in place of what was held: the browser puts it into an empty
+  // box, and the input that follows takes the verdict away.
+  if (held) {
+    release();
+    record.value = '';
+  }
+});
 
 async function openFile(file: File) {
   // The last verdict goes at once: it is not this file's.
   stop();
   clearResult();
-  run.disabled = true;
+  const status = `正在验证文件“${file.name}”（${sizeText(file.size)}）`;
+  // Past the limit a record is too large whatever it holds: not a byte of it is read.
+  if (file.size > LIMIT) {
+    hold({ tooLarge: true }, status, '');
+    verifyNow();
+    return;
+  }
+  busy(run, true);
   try {
-    // Past the limit a record is too large whatever follows: a file of any
-    // size costs no more than the limit and a byte.
-    hold(file.name, new Uint8Array(await file.slice(0, LIMIT + 1).arrayBuffer()), file.size);
+    hold({ bytes: new Uint8Array(await file.slice(0, LIMIT + 1).arrayBuffer()) }, status, '');
   } catch {
-    run.disabled = false;
+    busy(run, false);
     show(verdict, report, 'unreadable', '无法打开', `打不开文件“${file.name}”。`);
     return;
   }
@@ -224,7 +348,7 @@ function endBeacon() {
   beaconVerdict.textContent = '';
   beaconBody.hidden = true;
   beaconBody.textContent = '';
-  beaconFetch.disabled = false;
+  busy(beaconFetch, false);
 }
 
 function showBeacon(round: number) {
@@ -243,7 +367,7 @@ function startBeacon(waiting: string) {
   endBeacon();
   const run = new AbortController();
   beaconRun = run;
-  beaconFetch.disabled = true;
+  busy(beaconFetch, true);
   show(beaconVerdict, beaconBody, null, '', waiting);
   const worker = new Worker(beaconWorkerUrl);
   run.signal.addEventListener('abort', () => worker.terminate());
@@ -268,7 +392,7 @@ function startBeacon(waiting: string) {
     run.abort();
     if (beaconRun !== run) return false;
     beaconRun = null;
-    beaconFetch.disabled = false;
+    busy(beaconFetch, false);
     return true;
   };
   return { run, round, check, finish };
@@ -293,6 +417,7 @@ function relaysSaid(failures: FetchFailure[]): string[] {
 }
 
 beaconFetch.addEventListener('click', async () => {
+  if (isBusy(beaconFetch)) return;
   const { run, round, check, finish } = startBeacon(`正在从 drand 的服务器取第 ${beaconRound} 轮…`);
   // What the relay whose answer decided was found to say.
   const decided: { result?: BeaconResult } = {};

@@ -2,7 +2,7 @@
 // step in its order, and checked by recomputing it. Works on the bytes: a
 // record may hold lines of a hundred megabytes, decoded only where a value's
 // text is needed.
-import { HEADER, Runs, announcementText, draw, exclusionText, fingerprint, runText, seedOf } from './derive';
+import { Drawing, HEADER, Runs, announced, runText } from './derive';
 import { quicknetRound } from './drand';
 
 export type Key = 'fingerprint' | 'winners' | 'replacements';
@@ -51,12 +51,28 @@ export type Code =
 // Larger records are refused unread: 256 MiB.
 export const LIMIT = 268435456;
 
+// Lists longer than this are shown shortened around their first difference.
+export const SHOWN_LIST_ITEMS = 20;
+export const SHORTENED_ITEMS = 10;
+
+// What a report shows of a list: all of it up to SHOWN_LIST_ITEMS floors (or
+// when asked for whole lists), else the SHORTENED_ITEMS floors from item
+// max(0, d − 3), d where it first differs, fewer at the list's end.
+export interface Floors {
+  length: number; // the list's
+  from: number; // the index of floors[0]
+  floors: number[];
+}
+
 export interface Difference {
   key: Key;
   // fingerprint: as written, trimmed; and recomputed, lower case. Lists:
-  // the floors; recomputed null for winners not drawn.
-  claimed: string | number[];
-  recomputed: string | number[] | null;
+  // the floors shown; recomputed null for winners not drawn.
+  claimed: string | Floors;
+  recomputed: string | Floors | null;
+  // Lists: the first item that differs (the two have the same length); 0
+  // for winners not drawn and the fingerprint.
+  at: number;
 }
 
 export interface Outcome {
@@ -72,7 +88,8 @@ export interface Outcome {
   // bad-number, exclude-outside: the item as written, cut for showing;
   // source- and value-character: the character, "U+200B".
   item: string | null;
-  // exclude-not-canonical: the exclusions as the announcement writes them.
+  // exclude-not-canonical: the exclusions as the announcement writes them,
+  // cut past the characters a message shows.
   canonical: string | null;
   // count- and replacements-above-eligible: the eligible floors.
   eligible: number | null;
@@ -83,6 +100,12 @@ export interface Outcome {
 }
 
 export type Progress = (done: number, total: number) => void;
+
+export interface Options {
+  // Every floor of a list that differs, drawing to the end: the differential
+  // oracle prints them all. A report needs only those it shows.
+  whole?: boolean;
+}
 
 // Characters of a record's text shown in a message.
 const SHOWN_CHARS = 40;
@@ -139,7 +162,9 @@ function utf8Error(b: Uint8Array, watch: Watch): number {
     }
     const c = b[i];
     if (c < 0x80) {
-      i++;
+      // A run of ASCII, the most of a record, in a loop of its own.
+      const stop = Math.min(n, next);
+      while (++i < stop && b[i] < 0x80);
     } else if (c >= 0xc2 && c <= 0xdf) {
       if (i + 1 >= n || (b[i + 1] & 0xc0) !== 0x80) return i;
       i += 2;
@@ -186,13 +211,34 @@ function blankBefore(b: Uint8Array, i: number, start: number): number {
   return blankAt(b, i - 3, i) === 3 ? 3 : 0;
 }
 
-// The doc's blanks, for text already decoded.
-const BLANK_RUN = /[\t\v\f \u00a0\u1680\u2000-\u200a\u202f\u205f\u3000]+/g;
-const BLANK_ENDS = /^[\t\v\f \u00a0\u1680\u2000-\u200a\u202f\u205f\u3000]+|[\t\v\f \u00a0\u1680\u2000-\u200a\u202f\u205f\u3000]+$/g;
-
-// 规整: blanks trimmed, each run of them inside made one ASCII space.
-export function normalized(text: string): string {
-  return text.replace(BLANK_ENDS, '').replace(BLANK_RUN, ' ');
+// 规整 of b[s, e), its ends no blanks: each run of blanks inside made one
+// ASCII space, in bytes (a source may be a line of a hundred megabytes, and
+// its text as a string takes twice that). The bytes given when they are
+// already so.
+function normalized(b: Uint8Array, s: number, e: number): Uint8Array {
+  let out: Uint8Array | null = null;
+  let length = 0;
+  let copied = s;
+  for (let i = s; i < e; ) {
+    const k = blankAt(b, i, e);
+    if (k === 0) {
+      i++;
+      continue;
+    }
+    let j = i + k;
+    for (let m: number; j < e && (m = blankAt(b, j, e)) !== 0; ) j += m;
+    if (j - i !== 1 || b[i] !== 0x20) {
+      out ??= new Uint8Array(e - s);
+      out.set(b.subarray(copied, i), length);
+      length += i - copied;
+      out[length++] = 0x20;
+      copied = j;
+    }
+    i = j;
+  }
+  if (!out) return b.subarray(s, e);
+  out.set(b.subarray(copied, e), length);
+  return out.subarray(0, length + e - copied);
 }
 
 // Keeps a leading U+FEFF of a value: only the record's own is taken off.
@@ -347,8 +393,12 @@ class Reader {
   private runs: Runs = { lows: new Int32Array(0), highs: new Int32Array(0), length: 0 };
   private source = '';
   private value = '';
-  private winners: Int32Array = new Int32Array(0);
-  private replacements: Int32Array = new Int32Array(0);
+  // Normalized as the announcement and the seed hash them.
+  private sourceBytes: Uint8Array = new Uint8Array(0);
+  private valueBytes: Uint8Array = new Uint8Array(0);
+  // The lists' values in the record's bytes, read again when compared.
+  private winners: List = { s: 0, e: 0, length: 0 };
+  private replacements: List = { s: 0, e: 0, length: 0 };
   private claimedFingerprint = '';
   private headerLine = 0;
   private start = 0; // past a byte order mark
@@ -356,6 +406,7 @@ class Reader {
   constructor(
     private readonly b: Uint8Array,
     private readonly watch: Watch,
+    private readonly whole: boolean,
   ) {}
 
   read(): Outcome {
@@ -430,12 +481,14 @@ class Reader {
         this.exclusions(s, e);
         break;
       case 'source':
-        this.source = normalized(decoder.decode(this.b.subarray(s, e)));
+        this.sourceBytes = normalized(this.b, s, e);
+        this.source = decoder.decode(this.sourceBytes);
         if (this.source === '') this.fail('empty-source', key);
         this.characters(key, firstRefused(this.source, hidden), 'source-character');
         break;
       case 'value':
-        this.value = normalized(decoder.decode(this.b.subarray(s, e)));
+        this.valueBytes = normalized(this.b, s, e);
+        this.value = decoder.decode(this.valueBytes);
         if (this.value === '') this.fail('empty-value', key);
         this.characters(key, firstRefused(this.value, notPrintableAscii), 'value-character');
         break;
@@ -461,14 +514,6 @@ class Reader {
     const n = numberAt(this.b, s, e);
     if (Number.isNaN(n)) this.fail('bad-number', key, { item: shown(this.b, s, e) });
     return n;
-  }
-
-  // At most the items a value can hold: each takes a byte and a comma.
-  private static room(b: Uint8Array, s: number, e: number): number {
-    if (s === e) return 0;
-    let commas = 0;
-    for (let i = s; i < e; i++) if (b[i] === 0x2c) commas++;
-    return Math.min(commas + 1, Math.ceil((e - s) / 2) + 1);
   }
 
   // Calls `take` on each item of a list, trimmed, left to right; an empty
@@ -500,37 +545,47 @@ class Reader {
     }
   }
 
-  private list(key: FieldKey, s: number, e: number): Int32Array {
-    const floors = new Int32Array(Reader.room(this.b, s, e));
-    let n = 0;
+  // Checks each item; the floors are read again when compared.
+  private list(key: FieldKey, s: number, e: number): List {
+    let length = 0;
     this.items(key, s, e, (is, ie) => {
-      floors[n++] = this.number(key, is, ie);
+      this.number(key, is, ie);
+      length++;
     });
-    return floors.subarray(0, n);
+    return { s, e, length };
   }
 
   private exclusions(s: number, e: number): void {
     const b = this.b;
-    const room = Reader.room(b, s, e);
-    const lows = new Int32Array(room);
-    const highs = new Int32Array(room);
+    // A first pass checks the items and their order, a second keeps them:
+    // in an array of their own length, and only once it is known.
     let n = 0;
     let canonical = true;
     let end = -Infinity;
-    this.items('exclude', s, e, (is, ie) => {
-      let dots = is;
-      while (dots + 1 < ie && !(b[dots] === 0x2e && b[dots + 1] === 0x2e)) dots++;
-      const range = dots + 1 < ie;
-      const low = numberAt(b, is, range ? dots : ie);
-      const high = range ? numberAt(b, dots + 2, ie) : low;
-      if (Number.isNaN(low) || Number.isNaN(high)) this.fail('bad-number', 'exclude', { item: shown(b, is, ie) });
+    const each = (take: (low: number, high: number, range: boolean) => void) =>
+      this.items('exclude', s, e, (is, ie) => {
+        let dots = is;
+        while (dots + 1 < ie && !(b[dots] === 0x2e && b[dots + 1] === 0x2e)) dots++;
+        const range = dots + 1 < ie;
+        const low = numberAt(b, is, range ? dots : ie);
+        const high = range ? numberAt(b, dots + 2, ie) : low;
+        if (Number.isNaN(low) || Number.isNaN(high)) this.fail('bad-number', 'exclude', { item: shown(b, is, ie) });
+        take(low, high, range);
+      });
+    each((low, high, range) => {
       canonical = canonical && (!range || low < high) && low >= end + 2;
       end = Math.max(low, high);
-      lows[n] = Math.min(low, high);
-      highs[n++] = Math.max(low, high);
+      n++;
+    });
+    const lows = new Int32Array(n);
+    const highs = new Int32Array(n);
+    let i = 0;
+    each((low, high) => {
+      lows[i] = Math.min(low, high);
+      highs[i++] = Math.max(low, high);
     });
     this.runs = { lows, highs, length: n };
-    if (!canonical) this.fail('exclude-not-canonical', 'exclude', { canonical: exclusionText(merged(this.runs)) });
+    if (!canonical) this.fail('exclude-not-canonical', 'exclude', { canonical: mergedText(lows, highs) });
   }
 
   // Step 6. Returns the eligible floors.
@@ -551,28 +606,34 @@ class Reader {
     return eligible;
   }
 
-  // Step 7, drawing no more floors than the record lists.
+  // Step 7, drawing no more floors than the record lists, each compared as
+  // it comes: past a list's first difference only the floors its report
+  // shows are kept, and the floors the next list depends on drawn unseen.
   private compare(eligible: number): Outcome {
-    const announcement = announcementText(this.first, this.last, this.count, this.runs, this.source);
+    const { fingerprint, seed } = announced(this.first, this.last, this.count, this.runs, this.sourceBytes);
     const differences: Difference[] = [];
-    const recomputed = fingerprint(announcement);
-    if (this.claimedFingerprint.toLowerCase() !== recomputed) {
-      differences.push({ key: 'fingerprint', claimed: this.claimedFingerprint, recomputed });
+    if (this.claimedFingerprint.toLowerCase() !== fingerprint) {
+      differences.push({ key: 'fingerprint', claimed: this.claimedFingerprint, recomputed: fingerprint, at: 0 });
     }
     const count = this.count;
-    if (this.winners.length !== count) {
-      differences.push({ key: 'winners', claimed: Array.from(this.winners), recomputed: null });
+    const { winners, replacements } = this;
+    if (winners.length !== count) {
+      const claimed = new Items(this.b, winners);
+      const keep = this.whole || winners.length <= SHOWN_LIST_ITEMS ? winners.length : SHORTENED_ITEMS;
+      const floors = Array.from({ length: keep }, () => claimed.next());
+      differences.push({ key: 'winners', claimed: { length: winners.length, from: 0, floors }, recomputed: null, at: 0 });
     } else {
-      const wanted = count + this.replacements.length;
+      const wanted = count + replacements.length;
       const base = 3 * this.b.length;
-      const drawn = draw(this.first, this.runs, eligible, seedOf(announcement, this.value), wanted, (got) =>
+      const drawing = new Drawing(this.first, this.runs, eligible, seed(this.valueBytes), wanted, (got) =>
         this.watch.at(base + (this.b.length * got) / wanted),
       );
-      for (const [key, claimed, again] of [
-        ['winners', this.winners, drawn.subarray(0, count)],
-        ['replacements', this.replacements, drawn.subarray(count)],
+      for (const [key, list, more] of [
+        ['winners', winners, replacements.length > 0],
+        ['replacements', replacements, false],
       ] as const) {
-        if (!same(claimed, again)) differences.push({ key, claimed: Array.from(claimed), recomputed: Array.from(again) });
+        const d = this.compareList(key, list, drawing, more);
+        if (d) differences.push(d);
       }
     }
     return {
@@ -585,31 +646,119 @@ class Reader {
       round: quicknetRound(this.source),
     };
   }
+
+  // The list against the floors drawn for it, or null where they agree.
+  // `more`: a list follows, so every floor of this one is drawn.
+  private compareList(key: Key, list: List, drawing: Drawing, more: boolean): Difference | null {
+    const claimed = new Items(this.b, list);
+    const n = list.length;
+    if (this.whole || n <= SHOWN_LIST_ITEMS) {
+      const mine: number[] = new Array(n);
+      const again: number[] = new Array(n);
+      let at = -1;
+      for (let i = 0; i < n; i++) {
+        mine[i] = claimed.next();
+        again[i] = drawing.next();
+        if (at < 0 && mine[i] !== again[i]) at = i;
+      }
+      if (at < 0) return null;
+      return { key, claimed: { length: n, from: 0, floors: mine }, recomputed: { length: n, from: 0, floors: again }, at };
+    }
+    // The last floors that agreed, shown before the first difference.
+    const before = [0, 0, 0];
+    let at = 0;
+    let mine = 0;
+    let again = 0;
+    for (; at < n; at++) {
+      mine = claimed.next();
+      again = drawing.next();
+      if (mine !== again) break;
+      before[at % 3] = mine;
+    }
+    if (at === n) return null;
+    const from = Math.max(0, at - 3);
+    const shownMine: number[] = [];
+    for (let i = from; i < at; i++) shownMine.push(before[i % 3]);
+    const shownAgain = shownMine.slice();
+    shownMine.push(mine);
+    shownAgain.push(again);
+    let i = at + 1;
+    for (; i < n && shownMine.length < SHORTENED_ITEMS; i++) {
+      shownMine.push(claimed.next());
+      shownAgain.push(drawing.next());
+    }
+    if (more) drawing.skip(n - i);
+    return {
+      key,
+      claimed: { length: n, from, floors: shownMine },
+      recomputed: { length: n, from, floors: shownAgain },
+      at,
+    };
+  }
 }
 
-function same(a: Int32Array, b: Int32Array): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
+
+// Where a list's floors lie in the record: its value's bytes and its items.
+interface List {
+  s: number;
+  e: number;
+  length: number;
 }
 
-// Runs as given (low ≤ high each), sorted and joined where they overlap or touch.
-function merged(runs: Runs): Runs {
-  const order = Array.from({ length: runs.length }, (_, i) => i).sort((i, j) => runs.lows[i] - runs.lows[j]);
-  const lows = new Int32Array(runs.length);
-  const highs = new Int32Array(runs.length);
-  let n = 0;
-  for (const i of order) {
-    const low = runs.lows[i];
-    const high = runs.highs[i];
-    if (n > 0 && low <= highs[n - 1] + 1) {
-      highs[n - 1] = Math.max(highs[n - 1], high);
+// A list's floors read again from the record's bytes, left to right: its
+// items were checked when the line was read.
+class Items {
+  private at: number;
+  private readonly end: number;
+
+  constructor(
+    private readonly b: Uint8Array,
+    list: List,
+  ) {
+    this.at = list.s;
+    this.end = list.e;
+  }
+
+  next(): number {
+    const b = this.b;
+    const end = this.end;
+    let i = this.at;
+    for (let k: number; (k = blankAt(b, i, end)) !== 0; ) i += k;
+    const negative = b[i] === 0x2d;
+    if (negative) i++;
+    let value = 0;
+    for (let d: number; i < end && (d = b[i] - 0x30) >= 0 && d <= 9; i++) value = value * 10 + d;
+    while (i < end && b[i] !== 0x2c) i++;
+    this.at = i + 1;
+    return negative ? -value : value;
+  }
+}
+
+// The runs (low ≤ high each) sorted and joined where they overlap or touch,
+// as the announcement writes them: its first SHOWN_CHARS + 1 characters at
+// least, all a report shows. Sorts the arrays given. The starts and the ends
+// sorted each on its own give the same union: at a floor, a run that starts
+// there is counted before one that ended just below it.
+function mergedText(lows: Int32Array, highs: Int32Array): string {
+  lows.sort();
+  highs.sort();
+  const n = lows.length;
+  let text = '';
+  let open = 0;
+  let start = 0;
+  for (let i = 0, j = 0; j < n; ) {
+    if (i < n && lows[i] <= highs[j] + 1) {
+      if (open++ === 0) start = lows[i];
+      i++;
     } else {
-      lows[n] = low;
-      highs[n++] = high;
+      if (--open === 0) {
+        text += (text ? ', ' : '') + runText(start, highs[j]);
+        if (text.length > SHOWN_CHARS) return text;
+      }
+      j++;
     }
   }
-  return { lows, highs, length: n };
+  return text;
 }
 
 function blank(): Outcome {
@@ -629,13 +778,36 @@ function blank(): Outcome {
   };
 }
 
+// A text in UTF-8, as TextEncoder writes it, a piece at a time: a browser's
+// TextEncoder.encode copies a whole string twice over on its way, three
+// times the bytes of a pasted record at once. The pieces are encoded twice,
+// to count and then in place: as fast as one encode, the counting in native
+// code.
+export function utf8(text: string): Uint8Array {
+  const PIECE = 1 << 20;
+  const encoder = new TextEncoder();
+  // Never between the halves of a pair.
+  const end = (at: number) => {
+    const e = Math.min(text.length, at + PIECE);
+    return e < text.length && (text.charCodeAt(e - 1) & 0xfc00) === 0xd800 ? e - 1 : e;
+  };
+  const scratch = new Uint8Array(3 * Math.min(PIECE, text.length));
+  let length = 0;
+  for (let at = 0; at < text.length; at = end(at)) length += encoder.encodeInto(text.slice(at, end(at)), scratch).written;
+  const out = new Uint8Array(length);
+  for (let at = 0, written = 0; at < text.length; at = end(at)) {
+    written += encoder.encodeInto(text.slice(at, end(at)), out.subarray(written)).written;
+  }
+  return out;
+}
+
 // Reads the record and recomputes what it claims. `onProgress` hears
 // (done, total) now and then, done never going back, and (total, total) at
 // the end of a record read in full.
-export function verify(bytes: Uint8Array, onProgress?: Progress): Outcome {
+export function verify(bytes: Uint8Array, onProgress?: Progress, options: Options = {}): Outcome {
   const watch = new Watch(onProgress, 4 * bytes.length);
   try {
-    const outcome = new Reader(bytes, watch).read();
+    const outcome = new Reader(bytes, watch, options.whole ?? false).read();
     watch.report(watch.total);
     return outcome;
   } catch (error) {
@@ -654,11 +826,14 @@ export function verify(bytes: Uint8Array, onProgress?: Progress): Outcome {
   }
 }
 
-export function listText(floors: readonly number[]): string {
-  return floors.join(', ');
+// A list read with { whole: true }, written out.
+function wholeText(list: Floors): string {
+  if (list.floors.length !== list.length) throw new Error('a list shortened for a report, not read whole');
+  return list.floors.join(', ');
 }
 
-// The outcome as the differential oracle writes it: lists in full.
+// The outcome as the differential oracle writes it, of a record read with
+// { whole: true }: lists in full.
 export function oracleJson(o: Outcome): {
   verdict: number;
   code: string | null;
@@ -672,8 +847,8 @@ export function oracleJson(o: Outcome): {
     line: o.line,
     differences: o.differences.map((d): [string, string, string | null] => [
       d.key,
-      typeof d.claimed === 'string' ? d.claimed : listText(d.claimed),
-      d.recomputed === null ? null : typeof d.recomputed === 'string' ? d.recomputed : listText(d.recomputed),
+      typeof d.claimed === 'string' ? d.claimed : wholeText(d.claimed),
+      d.recomputed === null ? null : typeof d.recomputed === 'string' ? d.recomputed : wholeText(d.recomputed),
     ]),
     round: o.round,
   };

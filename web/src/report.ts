@@ -2,11 +2,7 @@
 // windows show, character for character, and the English lines that
 // `floordraw verify` prints.
 import { roundTime, utcText } from './drand';
-import { Difference, FieldKey, Outcome, cut } from './record';
-
-// Lists longer than this are shown shortened around their first difference.
-export const SHOWN_LIST_ITEMS = 20;
-const SHORTENED_ITEMS = 10;
+import { Difference, FieldKey, Floors, Outcome, SHORTENED_ITEMS, SHOWN_LIST_ITEMS, cut } from './record';
 
 // The record's keys as the audience reads them.
 const FIELD_NAMES: Record<FieldKey, string> = {
@@ -21,62 +17,53 @@ const FIELD_NAMES: Record<FieldKey, string> = {
   fingerprint: '公告指纹',
 };
 
-// Where two lists first differ: the shorter one's length when it begins the
-// longer. Winners not drawn are shown from their start.
-export function firstDifference(d: Difference): number {
-  const a = d.claimed;
-  const b = d.recomputed;
-  if (typeof a === 'string' || b === null || typeof b === 'string') return 0;
-  const n = Math.min(a.length, b.length);
-  let i = 0;
-  while (i < n && a[i] === b[i]) i++;
-  return i;
-}
-
 // "a, b, c" in full up to SHOWN_LIST_ITEMS items; longer, the ten from item
 // max(0, d − 3), "…, " before and ", …" after where items are left out.
-export function shownList(floors: readonly number[], d: number): string {
-  if (floors.length <= SHOWN_LIST_ITEMS) return floors.join(', ');
-  const from = Math.min(floors.length, Math.max(0, d - 3));
-  const to = Math.min(floors.length, from + SHORTENED_ITEMS);
-  return (from > 0 ? '…, ' : '') + floors.slice(from, to).join(', ') + (to < floors.length ? ', …' : '');
+export function shownList(list: Floors, d: number): string {
+  const n = list.length;
+  if (n <= SHOWN_LIST_ITEMS) return list.floors.join(', ');
+  const from = Math.min(n, Math.max(0, d - 3));
+  const to = Math.min(n, from + SHORTENED_ITEMS);
+  const floors = list.floors.slice(from - list.from, to - list.from);
+  if (list.from > from || floors.length !== to - from) throw new Error(`floors ${from} to ${to} of a list not kept`);
+  return (from > 0 ? '…, ' : '') + floors.join(', ') + (to < n ? ', …' : '');
 }
 
-function printedList(floors: readonly number[], d: number): string {
-  if (floors.length === 0) return '(none)';
-  const shown = shownList(floors, d);
-  return floors.length > SHOWN_LIST_ITEMS ? `${shown} (${floors.length} floors)` : shown;
+function printedList(list: Floors, d: number): string {
+  if (list.length === 0) return '(none)';
+  const shown = shownList(list, d);
+  return list.length > SHOWN_LIST_ITEMS ? `${shown} (${list.length} floors)` : shown;
 }
 
 // The two sides of a difference as `floordraw verify` prints them after
 // "claimed:" and "recomputed:". `count` is the record's.
 export function printed(d: Difference, count: number): [string, string] {
   if (typeof d.claimed === 'string') return [d.claimed, String(d.recomputed)];
-  const at = firstDifference(d);
+  const at = d.at;
   if (d.recomputed === null) {
     return [
       printedList(d.claimed, at),
       `(not drawn: the record lists ${d.claimed.length} winners, count is ${count})`,
     ];
   }
-  return [printedList(d.claimed, at), printedList(d.recomputed as number[], at)];
+  return [printedList(d.claimed, at), printedList(d.recomputed as Floors, at)];
 }
 
-function shownZh(floors: readonly number[], d: number): string {
-  if (floors.length === 0) return '（无）';
-  const shown = shownList(floors, d);
-  return floors.length > SHOWN_LIST_ITEMS ? `${shown}（共 ${floors.length} 个楼层）` : shown;
+function shownZh(list: Floors, d: number): string {
+  if (list.length === 0) return '（无）';
+  const shown = shownList(list, d);
+  return list.length > SHOWN_LIST_ITEMS ? `${shown}（共 ${list.length} 个楼层）` : shown;
 }
 
 function differenceZh(d: Difference, count: number): string {
   let text = `\n${FIELD_NAMES[d.key]}不一致\n  记录中：`;
   if (typeof d.claimed === 'string') return `${text}${d.claimed}\n  复算为：${d.recomputed}`;
-  const at = firstDifference(d);
+  const at = d.at;
   text += `${shownZh(d.claimed, at)}\n  复算为：`;
   if (d.recomputed === null) {
     return `${text}（未抽：记录列出 ${d.claimed.length} 个中奖楼层，抽奖数量是 ${count}）`;
   }
-  return text + shownZh(d.recomputed as number[], at);
+  return text + shownZh(d.recomputed as Floors, at);
 }
 
 const NUMBER_CLOSE =
@@ -152,4 +139,14 @@ export function reportText(o: Outcome): string {
     for (const d of o.differences) text += differenceZh(d, o.count ?? 0);
   }
   return o.round === null ? text : `${text}\n${roundZh(o.round)}`;
+}
+
+// Why a verification stopped short, after "验证没有完成：". A browser that
+// will not give the memory asked for throws a RangeError.
+export function failureText(error: unknown): string {
+  const message = error instanceof Error ? error.message : String(error);
+  if (error instanceof RangeError && /alloc|memory|invalid (typed )?array length|string length/i.test(message)) {
+    return '浏览器给不出验证需要的内存。可以换一台内存更多的设备，或者用电脑上的 floordraw 或 verify_draw.py 核对。';
+  }
+  return `验证程序出错了（${message}）。`;
 }

@@ -1,18 +1,19 @@
 // The verifier, off the page's thread: a record of a million winners would
-// freeze the page for a moment.
-import { verify } from './record';
-import { reportText } from './report';
+// freeze the page for a moment. Whatever stops it short (memory the browser
+// would not give, a fault) is posted as 'failed', never left unsaid: past
+// this worker's JS heap the browser would end the page itself, so the
+// verification keeps its large data in typed arrays, whose allocation fails
+// with a RangeError caught here.
+import { utf8, verify } from './record';
+import { failureText, reportText } from './report';
 
 export type Request = { bytes: Uint8Array } | { text: string };
 
 const post = (message: unknown) => (self as unknown as Worker).postMessage(message);
 
-self.onmessage = (event: MessageEvent<Request>) => {
-  const request = event.data;
+function run(bytes: Uint8Array): void {
   // A message per percent at most: the page draws each one.
   let shown = -1;
-  // A paste is encoded here: a long one takes the page's thread a while.
-  const bytes = 'text' in request ? new TextEncoder().encode(request.text) : request.bytes;
   const o = verify(bytes, (done, total) => {
     const percent = total > 0 ? Math.floor((done * 100) / total) : 0;
     if (percent !== shown) {
@@ -21,4 +22,23 @@ self.onmessage = (event: MessageEvent<Request>) => {
     }
   });
   post({ type: 'result', verdict: o.verdict, code: o.code, line: o.line, report: reportText(o), value: o.value, round: o.round });
-};
+}
+
+function guarded(work: () => void): void {
+  try {
+    work();
+  } catch (error) {
+    post({ type: 'failed', message: failureText(error) });
+  }
+}
+
+self.onmessage = (event: MessageEvent<Request>) =>
+  guarded(() => {
+    const request = event.data;
+    if (!('text' in request)) return run(request.bytes);
+    // A paste is encoded here, off the page's thread. The verification runs
+    // in a task of its own, so that the text, twice its bytes in UTF-16, can
+    // go while it runs: only this message's task holds it.
+    const bytes = utf8(request.text);
+    setTimeout(() => guarded(() => run(bytes)), 0);
+  });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { Bounded } from '../src/derive';
-import { LIMIT, Outcome, verify } from '../src/record';
+import { LIMIT, Outcome, cut, utf8, verify } from '../src/record';
 import { printed, reportText } from '../src/report';
 
 const data = new URL('../../../tests/data/public_draw/', import.meta.url);
@@ -229,14 +229,131 @@ test('progress is heard on a large record, never going back, and ends at its tot
   assert.equal(heard[heard.length - 1][0], total);
 });
 
+test('a long list is shown around its first difference as the whole lists would show it', () => {
+  // A thousand winners and their replacements; each case changes items of
+  // the lists (key, index from the start or, negative, from the end).
+  const lines = readFileSync(new URL('thousand_winners.txt', data), 'utf8').split('\n');
+  const at = (key: string) => lines.findIndex((l) => l.startsWith(`${key}: `));
+  const cases: [string, [string, number][]][] = [
+    ['the first winner', [['winners', 0]]],
+    ['the second winner: one shown before it', [['winners', 1]]],
+    ['the fourth winner: three shown before it, none left out', [['winners', 3]]],
+    ['the fifth winner: the first left out', [['winners', 4]]],
+    ['a winner in the middle', [['winners', 500]]],
+    ['the tenth winner from the end: the window reaches the end', [['winners', -10]]],
+    ['the seventh winner from the end', [['winners', -7]]],
+    ['the last winner', [['winners', -1]]],
+    ['two winners: the first difference counts', [['winners', 700], ['winners', 20]]],
+    ['the first replacement', [['replacements', 0]]],
+    ['the last replacement', [['replacements', -1]]],
+    ['the first winner and the last replacement: every winner drawn for it', [['winners', 0], ['replacements', -1]]],
+    ['a winner early, the replacements as written', [['winners', 2]]],
+  ];
+  for (const [what, changes] of cases) {
+    const changed = lines.slice();
+    for (const [key, index] of changes) {
+      const line = at(key);
+      const items = changed[line].slice(key.length + 2).split(', ');
+      const i = index < 0 ? items.length + index : index;
+      items[i] = String(Number(items[i]) + 1);
+      changed[line] = `${key}: ${items.join(', ')}`;
+    }
+    const record = Buffer.from(changed.join('\n'), 'utf8');
+    const shown = verify(record);
+    const whole = verify(record, undefined, { whole: true });
+    assert.deepEqual(
+      shown.differences.map((d) => d.key),
+      [...new Set(changes.map(([key]) => key))].sort().reverse(),
+      what,
+    );
+    assert.equal(reportText(shown), reportText(whole), what);
+    assert.deepEqual(
+      shown.differences.map((d) => printed(d, shown.count ?? 0)),
+      whole.differences.map((d) => printed(d, whole.count ?? 0)),
+      what,
+    );
+  }
+});
+
+test('exclusions not written as the announcement would are named as it would write them', () => {
+  // Runs at random over a few floors, written in any order, reversed or as
+  // a..a; the announcement's text is the union's runs, touching ones joined.
+  const lines = readFileSync(new URL('drand_exclusions_replacements.txt', data), 'utf8').split('\n');
+  const line = lines.findIndex((l) => l.startsWith('exclude:'));
+  let x = 12345;
+  const random = (n: number) => {
+    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+    return (x >>> 8) % n;
+  };
+  const wrong: string[] = [];
+  for (let c = 0; c < 400; c++) {
+    const items: string[] = [];
+    const floors = new Set<number>();
+    let canonical = true;
+    let end = -Infinity;
+    for (let k = 1 + random(6); k > 0; k--) {
+      const low = random(30) - 15;
+      const high = low + [0, 0, 1, 2, 5][random(5)];
+      for (let f = low; f <= high; f++) floors.add(f);
+      const form = random(4);
+      items.push(low === high ? (form === 0 ? `${low}..${low}` : `${low}`) : form === 0 ? `${high}..${low}` : `${low}..${high}`);
+      canonical &&= !(low === high && form === 0) && !(low < high && form === 0) && low >= end + 2;
+      end = high;
+    }
+    const sorted = [...floors].sort((a, b) => a - b);
+    const runs: string[] = [];
+    for (let i = 0; i < sorted.length; ) {
+      let j = i;
+      while (j + 1 < sorted.length && sorted[j + 1] === sorted[j] + 1) j++;
+      runs.push(i === j ? `${sorted[i]}` : `${sorted[i]}..${sorted[j]}`);
+      i = j + 1;
+    }
+    const record = lines.slice();
+    record[line] = `exclude: ${items.join(', ')}`;
+    const o = verify(Buffer.from(record.join('\n'), 'utf8'));
+    const expected = canonical ? 'canonical' : cut(runs.join(', '));
+    const got = o.code === 'exclude-not-canonical' ? cut(o.canonical ?? '') : 'canonical';
+    if (got !== expected) wrong.push(`${items.join(', ')}: expected ${expected}, got ${got}`);
+  }
+  assert.deepEqual(wrong, []);
+});
+
+test('a pasted text is encoded a piece at a time to the bytes TextEncoder gives', () => {
+  // Pieces are a mebi of UTF-16 units: pairs and lone halves on both sides
+  // of a piece's end, and texts of every width.
+  const piece = 1 << 20;
+  const pair = '\u{1F600}';
+  const cases: [string, string][] = [
+    ['empty', ''],
+    ['ASCII, Chinese, a pair', `floordraw 第 1000 轮 ${pair}`],
+    ['lone halves', 'a\ud800b\udc00c\udbff'],
+    ['a pair across a piece\'s end', 'x'.repeat(piece - 1) + pair + 'y'],
+    ['a pair ending a piece', 'x'.repeat(piece - 2) + pair + 'y'],
+    ['a lone high half ending a piece', 'x'.repeat(piece - 1) + '\ud800' + 'y'],
+    ['a lone low half starting a piece', 'x'.repeat(piece) + '\udc00'],
+    ['three pieces of Chinese and pairs', '顶'.repeat(piece + 1) + pair.repeat(piece / 2) + '\u00e9'.repeat(piece)],
+  ];
+  for (const [what, text] of cases) {
+    assert.deepEqual(Buffer.from(utf8(text)), Buffer.from(new TextEncoder().encode(text)), what);
+  }
+});
+
 test('a word chooses w mod n, and the words at or above z are skipped', () => {
   const two64 = 1n << 64n;
-  const ns = [1, 2, 3, 7, 200, 1e6 + 3, 2 ** 31 - 1, 2 ** 31, 2 ** 31 + 1, 3 * 2 ** 30, 2 ** 32 - 5, 2 ** 32 - 1, 2 ** 32];
   let x = 0x2545f491n; // a fixed sequence of words spread over 64 bits
-  const spread = Array.from({ length: 200 }, () => (x = (x * 6364136223846793005n + 1442695040888963407n) % two64));
+  const next = () => (x = (x * 6364136223846793005n + 1442695040888963407n) % two64);
+  const spread = Array.from({ length: 200 }, next);
+  // And n spread over 32 bits, with words just around multiples of n, where
+  // a quotient taken in doubles would be off by one.
+  const ns = [1, 2, 3, 7, 200, 1e6 + 3, 2 ** 31 - 1, 2 ** 31, 2 ** 31 + 1, 3 * 2 ** 30, 2 ** 32 - 5, 2 ** 32 - 1, 2 ** 32,
+    ...Array.from({ length: 40 }, () => Number(next() >> 32n) + 1)];
   for (const n of ns) {
     const z = two64 - (two64 % BigInt(n));
-    const words = [0n, 1n, 0xffffffffn, 1n << 32n, z - 1n, z, z + 1n, two64 - 1n, (1n << 63n) + 5n, ...spread];
+    const multiples = [1n, 2n, 65535n, 65536n, 1n << 32n, (1n << 32n) + 1n, z / BigInt(n) - 1n, ...spread.slice(0, 20)]
+      .map((q) => (q % (z / BigInt(n))) * BigInt(n))
+      .flatMap((m) => [m - 1n, m, m + 1n])
+      .filter((w) => w >= 0n);
+    const words = [0n, 1n, 0xffffffffn, 1n << 32n, z - 1n, z, z + 1n, two64 - 1n, (1n << 63n) + 5n, ...spread, ...multiples];
     const bounded = new Bounded(n);
     for (const w of words) {
       if (w >= two64) continue;

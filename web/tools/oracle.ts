@@ -9,6 +9,8 @@ import { reportText } from '../src/report';
 
 // Escaped as the program's JSON writer does: \" \\ and \u00XX below 0x20.
 function jsonString(text: string): string {
+  // A list of a million floors needs nothing escaped.
+  if (!/["\\\u0000-\u001f]/.test(text)) return `"${text}"`;
   let out = '"';
   for (const c of text) {
     const code = c.charCodeAt(0);
@@ -24,7 +26,8 @@ function nullable(text: string | null): string {
 }
 
 function answer(record: Uint8Array, report: boolean): string {
-  const outcome = verify(record);
+  // A report shows what the page's worker keeps; the JSON, lists in full.
+  const outcome = verify(record, undefined, { whole: !report });
   if (report) return `{"report":${jsonString(reportText(outcome))}}`;
   const o = oracleJson(outcome);
   const differences = o.differences.map(([key, claimed, recomputed]) =>

@@ -13,17 +13,12 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import puppeteer, { type Browser, type Page } from 'puppeteer-core';
-import { verify } from '../../src/record';
-import { reportText } from '../../src/report';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const web = join(here, '../../..');
-const vectors = join(web, '../tests/data/public_draw');
-const releaseFile = join(web, 'dist/floordraw-verify.html');
-const pageUrl = pathToFileURL(releaseFile).href;
-const testPageUrl = pathToFileURL(join(web, 'dist/test/floordraw-verify-test.html')).href;
+import type { Browser, Page } from 'puppeteer-core';
+import {
+  DESKTOP, HEADINGS, PHONE, asPasted, expected, finished, launch, makeRecord, openPage, paste, pageUrl, pasteAndVerify,
+  releaseFile, testPageUrl, vectors, web,
+} from './chromium';
+import { LIMIT } from '../../src/record';
 type Round = { round: number; signature: string; randomness: string };
 const rounds: Round[] = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8')).rounds;
 const roundOf = (n: number) => rounds.find((r) => r.round === n)!;
@@ -31,72 +26,14 @@ const roundOf = (n: number) => rounds.find((r) => r.round === n)!;
 const roundJson = (r: Round) => JSON.stringify({ round: r.round, randomness: r.randomness, signature: r.signature });
 const CHAIN = '52db9ba70e0cc0f6eaf7803dd07447a1f5477735fd3f661792ba94600c84e971';
 
-const PHONE = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
-const DESKTOP = { width: 1280, height: 800 };
-const HEADINGS = ['通过', '不一致', '无法读取'];
-
 let browser: Browser;
 let work: string;
-
-function makeRecord(count: number, source: string, value: string, spare = 0): string {
-  return execFileSync('python3', [join(web, 'test/browser/make_record.py'), '1', '2000000000', String(count), source, value, String(spare)],
-    { encoding: 'utf8', maxBuffer: 1 << 28 });
-}
-
-function expected(bytes: Uint8Array) {
-  const o = verify(bytes);
-  return { heading: HEADINGS[o.verdict], report: reportText(o) };
-}
-
-// A text box holds LF line ends whatever was pasted into it.
-const asPasted = (text: string) => new TextEncoder().encode(text.replace(/\r\n?/g, '\n'));
 
 function tsv(name: string): string[][] {
   return readFileSync(join(vectors, name), 'utf8').split('\n').filter((l) => l && !l.startsWith('#')).map((l) => l.split('\t'));
 }
 
-async function open(viewport: typeof PHONE | typeof DESKTOP = PHONE, query = '', url = pageUrl): Promise<Page> {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  await page.goto(url + query, { waitUntil: 'load' });
-  return page;
-}
-
-async function finished(page: Page, timeout = 60_000) {
-  await page.waitForFunction(() => !(document.getElementById('verdict') as HTMLElement).hidden &&
-    !(document.getElementById('run') as HTMLButtonElement).disabled, { timeout });
-  return page.evaluate(() => ({
-    heading: document.getElementById('verdict')!.textContent,
-    report: document.getElementById('report')!.textContent,
-  }));
-}
-
-// As a reader pastes: the text goes to the clipboard from a scratch box, then
-// Ctrl+A and Ctrl+V in the target put it there by a trusted paste event.
-async function paste(page: Page, text: string, target = '#record') {
-  await page.evaluate((t) => {
-    const scratch = document.createElement('textarea');
-    scratch.id = 'scratch';
-    scratch.value = t;
-    document.body.append(scratch);
-    scratch.select();
-  }, text);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyC', { commands: ['Copy'] });
-  await page.keyboard.up('Control');
-  await page.evaluate(() => document.getElementById('scratch')!.remove());
-  await page.focus(target);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyA', { commands: ['SelectAll'] });
-  await page.keyboard.press('KeyV', { commands: ['Paste'] });
-  await page.keyboard.up('Control');
-}
-
-async function pasteAndVerify(page: Page, text: string) {
-  await paste(page, text);
-  await page.click('#run');
-  return finished(page);
-}
+const open = (viewport: typeof PHONE | typeof DESKTOP = PHONE, query = '', url = pageUrl) => openPage(browser, viewport, query, url);
 
 // The drand part as shown: whether it is there, and its verdict's class,
 // heading and text.
@@ -121,13 +58,7 @@ async function fetchBeacon(page: Page) {
 
 before(async () => {
   work = mkdtempSync(join(tmpdir(), 'floordraw-page-'));
-  browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    userDataDir: join(work, 'profile'),
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launch(work);
 });
 
 after(async () => {
@@ -239,15 +170,55 @@ describe('a record', () => {
     await page.close();
   });
 
-  test('opened, one of gigabytes is too large, read no further than the limit', async () => {
+  test('opened or dropped, one past the limit is too large at once, never read', async () => {
     const page = await open();
+    // Every way a page could read a file, counted: a probe that a file
+    // within the limit shows working.
+    await page.evaluate(() => {
+      const reads: string[] = [];
+      (window as unknown as { reads: string[] }).reads = reads;
+      const count = (proto: object, names: string[]) => {
+        for (const name of names) {
+          const real = (proto as Record<string, unknown>)[name];
+          if (typeof real !== 'function') continue;
+          (proto as Record<string, unknown>)[name] = function (this: unknown, ...args: unknown[]) {
+            reads.push(name);
+            return real.apply(this, args);
+          };
+        }
+      };
+      count(Blob.prototype, ['arrayBuffer', 'text', 'stream', 'slice', 'bytes']);
+      count(FileReader.prototype, ['readAsArrayBuffer', 'readAsText', 'readAsDataURL', 'readAsBinaryString']);
+    });
+    const reads = () => page.evaluate(() => (window as unknown as { reads: string[] }).reads.splice(0));
+    const tooLarge = { heading: '无法读取', report: '记录无法读取：记录大于 256 MiB，不像抽奖记录。' };
     const huge = join(work, 'huge.txt');
     // Sparse: three gigabytes on no disk.
     execFileSync('truncate', ['-s', '3G', huge]);
     await (await page.$('input#file'))!.uploadFile(huge);
-    assert.deepEqual(await finished(page), { heading: '无法读取', report: '记录无法读取：记录大于 256 MiB，不像抽奖记录。' });
+    assert.deepEqual(await finished(page), tooLarge);
     assert.equal(await page.$eval('#file-status', (e) => e.textContent!), '正在验证文件“huge.txt”（3.0 GB）');
+    assert.deepEqual(await reads(), []);
+    // Held: 验证 again says as much, still unread.
+    await page.click('#run');
+    assert.deepEqual(await finished(page), tooLarge);
+    assert.deepEqual(await reads(), []);
     rmSync(huge);
+    // One byte past the limit, dropped: a file made of one mebibyte's
+    // references, which no page could read at once.
+    await page.evaluate((limit) => {
+      const mebibyte = new Blob([new Uint8Array(1 << 20)]);
+      const file = new File([...Array(limit >> 20).fill(mebibyte), 'x'], 'dropped.txt');
+      const files = new DataTransfer();
+      files.items.add(file);
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, LIMIT);
+    assert.deepEqual(await finished(page), tooLarge);
+    assert.equal(await page.$eval('#file-status', (e) => e.textContent!), '正在验证文件“dropped.txt”（256.0 MB）');
+    assert.deepEqual(await reads(), []);
+    await (await page.$('input#file'))!.uploadFile(join(vectors, 'plain.txt'));
+    assert.equal((await finished(page)).heading, '通过');
+    assert.notDeepEqual(await reads(), [], 'the probe sees a read');
     await page.close();
   });
 
@@ -489,7 +460,7 @@ describe('the drand round', () => {
     assert.equal((await finished(slow)).heading, '通过');
     const fresh = await beaconShown(slow);
     assert.deepEqual([fresh.shown, fresh.heading, fresh.text], [true, '', ''], 'the dropped record starts with no check');
-    assert.equal(await slow.$eval('#beacon-fetch', (b) => (b as HTMLButtonElement).disabled), false);
+    assert.equal(await slow.$eval('#beacon-fetch', (b) => (b as HTMLButtonElement).disabled || b.getAttribute('aria-disabled') === 'true'), false);
     // Past the first relay's wait: nothing from the abandoned fetch is shown.
     await new Promise((done) => setTimeout(done, 4000));
     assert.deepEqual(await beaconShown(slow), fresh);
