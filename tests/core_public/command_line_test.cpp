@@ -6,6 +6,7 @@
 #include <fstream>
 #include <new>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,34 @@ Outcome RunWith(std::vector<std::string_view> args, const std::string& input = {
   const int code =
       RunCommandLine(args, in, out, err, {.sha256 = testing::kSha256, .limits = limits});
   return {code, out.str(), err.str()};
+}
+
+// `record` with the first `from` in it made `to`; a failure when it has none.
+std::string Replaced(std::string record, std::string_view from, std::string_view to) {
+  const std::size_t at = record.find(from);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << from << " in " << record;
+    return record;
+  }
+  return record.replace(at, from.size(), to);
+}
+
+// A record and what `floordraw verify` must answer for it.
+struct VerifyCase {
+  const char* name;
+  std::string record;
+  int code;
+  std::string out, err;
+};
+
+void ExpectVerifyAnswers(std::span<const VerifyCase> cases) {
+  for (const VerifyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = RunWith({"verify"}, c.record);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 const std::vector<std::string_view> kDraw = {
@@ -276,17 +305,11 @@ TEST(CommandLine, BadUsageAndUnreadableInputEndWithTwo) {
 TEST(CommandLine, VerifyPrintsEachVerdictAsTheGuideSays) {
   const std::string record(testing::kExclusionsRecord);
   const auto with = [&](std::string_view from, std::string_view to) {
-    std::string out = record;
-    return out.replace(out.find(from), from.size(), to);
+    return Replaced(record, from, to);
   };
   std::string many = "replacements: ";
   for (int i = 2; i <= 23; ++i) many += (i > 2 ? ", " : "") + std::to_string(i);
-  const struct {
-    const char* name;
-    std::string record;
-    int code;
-    std::string out, err;
-  } cases[] = {
+  const VerifyCase cases[] = {
       {"verified", record, 0, "verified\n", ""},
       {"two lists differ", with("winners: 4, 10, 13", "winners: 4, 13, 10"), 1,
        "different winners\n  claimed:    4, 13, 10\n  recomputed: 4, 10, 13\n", ""},
@@ -320,13 +343,7 @@ TEST(CommandLine, VerifyPrintsEachVerdictAsTheGuideSays) {
        "floordraw: unreadable record, line 7 (value-character): value holds U+FF10; a value is "
        "printable ASCII words apart by single spaces\n"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Outcome run = RunWith({"verify"}, c.record);
-    EXPECT_EQ(run.code, c.code);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
-  }
+  ExpectVerifyAnswers(cases);
 }
 
 // A source naming a drand quicknet round: one more line after the verdict,
@@ -339,23 +356,12 @@ TEST(CommandLine, VerifyNamesTheRoundAfterTheVerdict) {
                "2"})
           .out;
   const auto with = [&](std::string_view from, std::string_view to) {
-    std::string out = record;
-    const std::size_t at = out.find(from);
-    if (at == std::string::npos) {
-      ADD_FAILURE() << "no " << from << " in " << record;
-      return out;
-    }
-    return out.replace(at, from.size(), to);
+    return Replaced(record, from, to);
   };
   const std::string round =
       "drand quicknet round 34989412: produced 2026-12-20 13:00:00 UTC, 2026-12-20 21:00:00 "
       "Beijing time\n";
-  const struct {
-    const char* name;
-    std::string record;
-    int code;
-    std::string out, err;
-  } cases[] = {
+  const VerifyCase cases[] = {
       {"verified", record, 0, "verified\n" + round, ""},
       {"after the last difference", with("winners: 178, 288, 291", "winners: 178, 291, 288"), 1,
        "different winners\n  claimed:    178, 291, 288\n  recomputed: 178, 288, 291\n" + round, ""},
@@ -369,13 +375,7 @@ TEST(CommandLine, VerifyNamesTheRoundAfterTheVerdict) {
        "floordraw: unreadable record, line 6 (source-character): source holds U+2060, a "
        "character the audience cannot see or reads another way\n"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Outcome run = RunWith({"verify"}, c.record);
-    EXPECT_EQ(run.code, c.code);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
-  }
+  ExpectVerifyAnswers(cases);
   // The round is the record's own claim, read from its source.
   const Outcome other = RunWith({"verify"}, with("第 34989412 轮", "第 34989413 轮"));
   EXPECT_EQ(other.code, 1);

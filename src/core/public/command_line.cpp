@@ -113,21 +113,17 @@ std::string Explanation(const RecordUnreadable& u);
 // audience could not check in the words verify gives a record holding it.
 [[noreturn]] void Refuse(const Refusal& refusal) {
   if (const auto& u = refusal.uncheckable) {
-    switch (u->kind) {
-      case Uncheckable::Kind::SourceCharacter:
-        throw UsageError{"--" + Explanation({.problem = RecordProblem::SourceCharacter,
-                                             .item = CodePointName(u->character)}),
-                         true};
-      case Uncheckable::Kind::ValueCharacter:
-        throw UsageError{"--" + Explanation({.problem = RecordProblem::ValueCharacter,
-                                             .item = CodePointName(u->character)}),
-                         true};
-      case Uncheckable::Kind::NotRandomness:
-        throw UsageError{"the source names drand quicknet round " + std::to_string(u->round) +
-                             "; --value must hold its randomness as drand writes it (64 "
-                             "lower-case hex digits)",
-                         true};
+    if (u->kind == Uncheckable::Kind::NotRandomness) {
+      throw UsageError{"the source names drand quicknet round " + std::to_string(u->round) +
+                           "; --value must hold its randomness as drand writes it (64 "
+                           "lower-case hex digits)",
+                       true};
     }
+    const RecordProblem problem = u->kind == Uncheckable::Kind::SourceCharacter
+                                      ? RecordProblem::SourceCharacter
+                                      : RecordProblem::ValueCharacter;
+    throw UsageError{"--" + Explanation({.problem = problem, .item = CodePointName(u->character)}),
+                     true};
   }
   throw UsageError{ToUtf8(refusal.message), true};
 }
