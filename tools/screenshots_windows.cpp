@@ -144,18 +144,18 @@ int wmain(int argc, wchar_t** argv) {
   Pump();
   PublicDrawWindow* window = form.PublicDraw();
   if (!window) return 1;
-  Type(window->Exclude, L"1，17-19、25");
-  Type(window->Source, L"drand quicknet 第 34989412 轮的 randomness");
+  Type(window->ExcludeEdit, L"1，17-19、25");
+  Type(window->SourceEdit, L"drand quicknet 第 34989412 轮的 randomness");
   Press(window->AnnounceButton);
   if (!SavePicture(window->Handle(), prefix + L"announce.bmp")) return 1;
 
-  Type(window->Value, L"87cf0195bcec2cb10323190db665aba6fc45e554250963b9d659062a77b3536e");
+  Type(window->ValueEdit, L"87cf0195bcec2cb10323190db665aba6fc45e554250963b9d659062a77b3536e");
   Press(window->DrawButton);
   Press(window->ReplacementButton);
   Press(window->ReplacementButton);
   if (!SavePicture(window->Handle(), prefix + L"draw.bmp")) return 1;
 
-  VerifyShot shot{prefix + L"verify.bmp", Text(window->Record)};
+  VerifyShot shot{prefix + L"verify.bmp", Text(window->RecordView)};
   verifyShot = &shot;
   SetTimer(nullptr, 0, 50, FillVerifyDialog);
   Press(window->VerifyButton);

@@ -17,6 +17,7 @@
 #include "core/public/drand_round.h"
 #include "core/public/public_draw.h"
 #include "core/public/public_record.h"
+#include "core/public/report_texts.h"
 #include "core/session/app_rules.h"
 #include "core/text/texts.h"
 #include "core/text/utf.h"

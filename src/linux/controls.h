@@ -16,7 +16,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "core/public/public_texts.h"
+#include "core/public/post_texts.h"
 
 namespace floordraw::linux_app {
 

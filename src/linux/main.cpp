@@ -1,18 +1,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "application.h"
-#include "core/public/command_line.h"
-#include "core/text/errors.h"
-#include "core/text/utf.h"
+#include "cli/program.h"
 #include "error_box.h"
 #include "main_window.h"
 #include "platform/memory.h"
-#include "platform/services.h"
 #include "public_window.h"
 
 int main(int argc, char* argv[]) {
@@ -21,17 +17,8 @@ int main(int argc, char* argv[]) {
   // draw's command, which needs no window and no display.
   const bool publicWindow = argc == 2 && std::string_view(argv[1]) == "public";
   if (argc > 1 && !publicWindow) {
-    // Every way out of a command ends with a word on standard error and a
-    // code, never with an abort.
-    try {
-      const std::vector<std::string_view> args(argv + 1, argv + argc);
-      return floordraw::RunCommandLine(args, std::cin, std::cout, std::cerr,
-                                       floordraw::platform::SystemCommandLineServices());
-    } catch (...) {
-      std::cerr << "floordraw: "
-                << floordraw::ToUtf8(floordraw::ErrorBoxText(std::current_exception())) << '\n';
-      return 2;
-    }
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return floordraw::RunCommandLineProgram(args);
   }
   QApplication app(argc, argv);
   // Ties the window to its menu entry and icon under Wayland.

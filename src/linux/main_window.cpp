@@ -7,14 +7,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QStyle>
 #include <QUrl>
+#include <functional>
 #include <limits>
 
+#include "core/session/app_rules.h"
+#include "core/session/main_layout.h"
 #include "core/text/texts.h"
 #include "error_box.h"
 #include "platform/seed.h"
-#include "progress_dialog.h"
+#include "progress_window.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {
@@ -37,14 +39,14 @@ QFont WindowFont() {
 }
 
 template <class Widget>
-Widget* Place(Widget* widget, int left, int top, int width, int height) {
-  widget->setGeometry(left, top, width, height);
+Widget* Place(Widget* widget, main_layout::Rect at) {
+  widget->setGeometry(at.left, at.top, at.width, at.height);
   return widget;
 }
 
 // Labels fit their captions and keep their left edge.
-QLabel* Caption(QLabel* label, int left, int top) {
-  label->move(left, top);
+QLabel* Caption(QLabel* label, main_layout::Point at) {
+  label->move(at.left, at.top);
   label->adjustSize();
   return label;
 }
@@ -96,13 +98,13 @@ TForm1::TForm1(const TForm1Seams& seams)
       publicSeams_{seams.services, seams.progressDelay, seams.saveFileName, seams.openFileName} {
   setWindowTitle(ToQString(texts::kWindowCaption));
   setFont(WindowFont());
-  setFixedSize(401, 292);
+  setFixedSize(main_layout::kClientWidth, main_layout::kClientHeight);
 
-  Label1 = Caption(new QLabel(ToQString(texts::kStartFloorLabel), this), 12, 20);
-  Label2 = Caption(new QLabel(ToQString(texts::kEndFloorLabel), this), 148, 20);
-  Label3 = Caption(new QLabel(ToQString(texts::kDrawCountLabel), this), 284, 20);
-  Label4 = Caption(new QLabel(ToQString(texts::kResultsLabel), this), 12, 104);
-  Label5 = Caption(new QLabel(ToQString(texts::kCreditLabel), this), 12, 264);
+  Label1 = Caption(new QLabel(ToQString(texts::kStartFloorLabel), this), main_layout::kLabel1);
+  Label2 = Caption(new QLabel(ToQString(texts::kEndFloorLabel), this), main_layout::kLabel2);
+  Label3 = Caption(new QLabel(ToQString(texts::kDrawCountLabel), this), main_layout::kLabel3);
+  Label4 = Caption(new QLabel(ToQString(texts::kResultsLabel), this), main_layout::kLabel4);
+  Label5 = Caption(new QLabel(ToQString(texts::kCreditLabel), this), main_layout::kLabel5);
   Label6 = new LinkLabel(QStringLiteral(FLOORDRAW_WEB_ADDRESS), this);
   QFont linkFont = WindowFont();
   linkFont.setUnderline(true);
@@ -111,15 +113,15 @@ TForm1::TForm1(const TForm1Seams& seams)
   linkPalette.setColor(QPalette::WindowText, Qt::blue);
   Label6->setPalette(linkPalette);
   Label6->setCursor(Qt::PointingHandCursor);
-  Caption(Label6, 276, 264);
+  Caption(Label6, main_layout::kLabel6);
 
-  Edit1 = Place(new DigitsEdit(this), 72, 16, 45, 21);
-  Edit2 = Place(new DigitsEdit(this), 208, 16, 45, 21);
-  Edit3 = Place(new DigitsEdit(this), 344, 16, 45, 21);
-  Button1 = Place(new QPushButton(ToQString(texts::kStartButton), this), 104, 56, 189, 37);
+  Edit1 = Place(new DigitsEdit(this), main_layout::kEdit1);
+  Edit2 = Place(new DigitsEdit(this), main_layout::kEdit2);
+  Edit3 = Place(new DigitsEdit(this), main_layout::kEdit3);
+  Button1 = Place(new QPushButton(ToQString(texts::kStartButton), this), main_layout::kButton1);
   // Enter clicks the button only while it has the focus, as Space does.
   Button1->setAutoDefault(true);
-  Memo1 = Place(new ResultList(this), 12, 132, 377, 117);
+  Memo1 = Place(new ResultList(this), main_layout::kMemo1);
   session_.SetResultCapacity(
       {ResultList::kBytesPerLine, seams.maxLines != 0 ? seams.maxLines : Memo1->MaxLines()});
   Memo1->AddFileActions(seams.saveFileName, [this] { OpenPublicDraw(); });
@@ -139,13 +141,16 @@ TForm1::TForm1(const TForm1Seams& seams)
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(Label6, &LinkLabel::clicked, this, &TForm1::Label6Click);
 
-  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                  QGuiApplication::primaryScreen()->availableGeometry()));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const ScreenRect at =
+      CentredOn({screen.x(), screen.y(), screen.width(), screen.height()}, width(), height());
+  setGeometry(at.left, at.top, at.width, at.height);
   Edit1->setFocus();
   FormCreate();
 }
 
 TForm1::~TForm1() {
+  if (publicDraw_) publicDraw_->disconnect(this);
   delete publicDraw_;
 }
 
@@ -175,6 +180,11 @@ void TForm1::OpenPublicDraw() {
           this);
       // Closed is gone: a record the host chose to drop is not shown again.
       publicDraw_->setAttribute(Qt::WA_DeleteOnClose);
+      // Gone after its draw stopped, it takes the close it put off with it.
+      connect(publicDraw_, &QObject::destroyed, this, [this] {
+        if (closeRule_.PublicGone())
+          QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+      });
     }
     publicDraw_->show();
     publicDraw_->raise();
@@ -183,6 +193,12 @@ void TForm1::OpenPublicDraw() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  std::function<CloseOutcome()> closePublic;
+  if (publicDraw_) closePublic = [this] { return publicDraw_->Close(); };
+  if (!closeRule_.MayClose(closePublic)) {
+    event->ignore();
+    return;
+  }
   // Closing the main window ends the program, which waits for no draw.
   session_.Closing().Quit();
   QWidget::closeEvent(event);
@@ -207,7 +223,7 @@ void TForm1::ShowWinners(Winners winners) {
   Memo1->Append(std::move(winners));
 }
 
-void TForm1::RunDrawJob(JobControl& job) {
+void TForm1::RunJob(JobControl& job) {
   RunModalJob(job, this, {Edit1, Edit2, Edit3, Button1, Memo1, Label6}, publicSeams_.progressDelay);
 }
 

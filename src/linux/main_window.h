@@ -1,7 +1,7 @@
 // The main window. TForm1 lays out the eleven controls and binds them to the
 // core: its handlers call the core's DrawSession, which reads the fields, shows
 // boxes and winners and runs draw jobs through this window's DrawWindow side.
-// A draw job runs inside RunDrawJob: the controls disabled, a local event loop
+// A draw job runs inside RunJob: the controls disabled, a local event loop
 // until the job stops, and a progress dialog once it has taken a moment.
 // Every handler runs inside RunHandler, so a failure ends in the standard
 // error box, never in Qt's event loop.
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "core/session/close_rule.h"
 #include "core/session/draw_session.h"
 #include "core/session/window.h"
 #include "files.h"
@@ -86,7 +87,9 @@ class TForm1 final : public QWidget, private DrawWindow {
   PublicDrawWindow* PublicDraw() const { return publicDraw_; }
 
  protected:
-  // Closing during a draw stops it; the program never waits for one to end.
+  // The public draw window goes first, and may keep both open (the core's
+  // MainWindowClose). Closing during a draw stops it; the program never waits
+  // for one to end.
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -94,11 +97,12 @@ class TForm1 final : public QWidget, private DrawWindow {
   void ClearResults() override;
   void ShowMessage(const Message& message) override;
   void ShowWinners(Winners winners) override;
-  void RunDrawJob(JobControl& job) override;
+  void RunJob(JobControl& job) override;
 
   DrawSession session_;
   PublicDrawSeams publicSeams_;
   QPointer<PublicDrawWindow> publicDraw_;
+  MainWindowClose closeRule_;
 };
 
 // The one main window, set by the entry.

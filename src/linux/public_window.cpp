@@ -16,12 +16,12 @@
 #include <QWindow>
 
 #include "controls.h"
-#include "core/public/public_texts.h"
+#include "core/public/post_texts.h"
 #include "core/session/app_rules.h"
 #include "core/text/texts.h"
 #include "error_box.h"
 #include "platform/sha256.h"
-#include "progress_dialog.h"
+#include "progress_window.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {
@@ -46,8 +46,8 @@ PublicDrawWindow::PublicDrawWindow(const PublicDrawSeams& seams, const PublicDra
   const QList<QWidget*> order = {
       firstEdit,   lastEdit,          countEdit,        excludeEdit,      sourceEdit,
       roundButton, announceButton,    copyPostButton,   announcementView, valueEdit,
-      drawButton,  replacementButton, copyRecordButton, saveRecordButton, winnersList,
-      recordView,  verifyButton,      openPageButton};
+      drawButton,  replacementButton, copyRecordButton, copyLinkButton,   saveRecordButton,
+      winnersList, recordView,        verifyButton,     openPageButton};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   Connect();
 
@@ -89,13 +89,14 @@ void PublicDrawWindow::BuildDrawStep(QBoxLayout* steps) {
   auto* drawForm = new QFormLayout;
   valueEdit = Field(drawForm, texts::kValueLabel);
   drawColumn->addLayout(drawForm);
-  const auto drawButtons =
-      ButtonRow(drawColumn, {texts::kDrawButton, texts::kReplacementButton,
-                             texts::kCopyRecordButton, texts::kSaveRecordButton});
+  const auto drawButtons = ButtonRow(
+      drawColumn, {texts::kDrawButton, texts::kReplacementButton, texts::kCopyRecordButton,
+                   texts::kCopyLinkButton, texts::kSaveRecordButton});
   drawButton = drawButtons[0];
   replacementButton = drawButtons[1];
   copyRecordButton = drawButtons[2];
-  saveRecordButton = drawButtons[3];
+  copyLinkButton = drawButtons[3];
+  saveRecordButton = drawButtons[4];
   drawColumn->addWidget(new QLabel(ToQString(texts::kResultsLabel)));
   winnersList = new ResultList(draw);
   winnersList->setAccessibleName(ToQString(texts::kResultsLabel));
@@ -150,6 +151,7 @@ void PublicDrawWindow::Connect() {
   connect(drawButton, &QPushButton::clicked, this, &PublicDrawWindow::DrawClick);
   connect(replacementButton, &QPushButton::clicked, this, &PublicDrawWindow::ReplacementClick);
   connect(copyRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::CopyRecordClick);
+  connect(copyLinkButton, &QPushButton::clicked, this, &PublicDrawWindow::CopyLinkClick);
   connect(saveRecordButton, &QPushButton::clicked, this, &PublicDrawWindow::SaveRecordClick);
   connect(verifyButton, &QPushButton::clicked, this, &PublicDrawWindow::VerifyClick);
   connect(openPageButton, &QPushButton::clicked, this, &PublicDrawWindow::OpenPageClick);
@@ -187,7 +189,21 @@ void PublicDrawWindow::ReplacementClick() {
 }
 
 void PublicDrawWindow::CopyRecordClick() {
-  CopyText(session_.Drawn(), session_.Record());
+  CopyText(session_.Drawn(), session_.RecordPost());
+}
+
+void PublicDrawWindow::CopyLinkClick() {
+  RunHandler([this] {
+    if (!session_.Drawn()) return;
+    const std::optional<std::string> link = session_.RecordLink();
+    if (!link) {
+      ShowWarning(this, texts::kRecordTooLargeForLink);
+      // As after a refusal: the activation may not come back by itself.
+      activateWindow();
+      return;
+    }
+    QApplication::clipboard()->setText(QString::fromStdString(*link));
+  });
 }
 
 void PublicDrawWindow::CopyText(bool shown, const std::string& text) {
@@ -219,17 +235,14 @@ void PublicDrawWindow::VerifyClick() {
 
 void PublicDrawWindow::OpenPageClick() {
   RunHandler([this] {
-    const auto candidates =
-        VerifyPageCandidates(ToU16(seams_.programDirectory()), InstallLayout::Unix);
-    for (const std::u16string& candidate : candidates) {
-      const QString path = ToQString(candidate);
-      if (QFileInfo(path).isFile()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        return;
-      }
+    const VerifyPageLookup found = FindVerifyPage(
+        ToU16(seams_.programDirectory()), InstallLayout::Unix,
+        [](const std::u16string& path) { return QFileInfo(ToQString(path)).isFile(); });
+    if (found.page) {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(*found.page)));
+    } else {
+      ShowMessageBox(this, found.MissingBox());
     }
-    const std::u16string missing = texts::VerifyPageMissingText(candidates);
-    ShowMessageBox(this, {missing, texts::kRefusalCaption, MessageKind::Error});
   });
 }
 
@@ -238,10 +251,17 @@ void PublicDrawWindow::RunStep(const std::function<void()>& step) {
   if (session_.Closing().TakePutOff()) close();
 }
 
+CloseOutcome PublicDrawWindow::Close() {
+  closeOutcome_ = CloseOutcome::Closed;
+  close();
+  return closeOutcome_;
+}
+
 void PublicDrawWindow::closeEvent(QCloseEvent* event) {
-  const CloseStep step = session_.AskClose();
-  if (step == CloseStep::AfterJob ||
-      (step == CloseStep::AskFirst && !Confirm(this, UnsavedCloseQuestion()))) {
+  // Qt lets no close through while a box or dialog of its own is open.
+  closeOutcome_ = ClosePublicDraw(
+      session_, false, [this](const Question& question) { return Confirm(this, question); });
+  if (closeOutcome_ != CloseOutcome::Closed) {
     event->ignore();
     return;
   }
@@ -285,7 +305,7 @@ void PublicDrawWindow::ShowNote(std::u16string_view note) {
   activateWindow();
 }
 
-void PublicDrawWindow::RunDrawJob(JobControl& job) {
+void PublicDrawWindow::RunJob(JobControl& job) {
   if (verifyDialog_) {
     verifyDialog_->RunJob(job, seams_.progressDelay);
     return;
@@ -293,7 +313,7 @@ void PublicDrawWindow::RunDrawJob(JobControl& job) {
   RunModalJob(job, this,
               {firstEdit, lastEdit, countEdit, excludeEdit, sourceEdit, roundButton, announceButton,
                copyPostButton, valueEdit, drawButton, replacementButton, copyRecordButton,
-               saveRecordButton, winnersList, verifyButton, openPageButton},
+               copyLinkButton, saveRecordButton, winnersList, verifyButton, openPageButton},
               seams_.progressDelay);
   // The wait enables every control again; those of a later step wait for it.
   Changed();
@@ -304,11 +324,10 @@ void PublicDrawWindow::Changed() {
   announcementView->setPlainText(ToQString(state.announcement));
   winnersList->Show(state.floors, state.winnerCount);
   recordView->setPlainText(ToQString(state.record));
-  const std::pair<QWidget*, bool> enabled[] = {{copyPostButton, state.copyPost},
-                                               {drawButton, state.draw},
-                                               {replacementButton, state.replacement},
-                                               {copyRecordButton, state.copyRecord},
-                                               {saveRecordButton, state.saveRecord}};
+  const std::pair<QWidget*, bool> enabled[] = {
+      {copyPostButton, state.copyPost},       {drawButton, state.draw},
+      {replacementButton, state.replacement}, {copyRecordButton, state.copyRecord},
+      {copyLinkButton, state.copyLink},       {saveRecordButton, state.saveRecord}};
   for (const auto& [button, on] : enabled) button->setEnabled(on);
 }
 

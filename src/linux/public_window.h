@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/public/public_session.h"
+#include "core/session/close_rule.h"
 #include "files.h"
 #include "platform/services.h"
 #include "result_list.h"
@@ -64,6 +65,7 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   QPushButton* drawButton;
   QPushButton* replacementButton;
   QPushButton* copyRecordButton;
+  QPushButton* copyLinkButton;
   QPushButton* saveRecordButton;
   ResultList* winnersList;
   QPlainTextEdit* recordView;
@@ -78,24 +80,30 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   void CopyPostClick();
   void DrawClick();
   void ReplacementClick();
+  // The record with its link after it, for a post.
   void CopyRecordClick();
+  // The record's link alone; a record too large for one is told so.
+  void CopyLinkClick();
   void SaveRecordClick();
   void VerifyClick();
   // The verification page shipped with the program, in the default browser.
   void OpenPageClick();
 
+  // As the close box, for the main window: what the close did.
+  CloseOutcome Close();
+
  protected:
-  // As the session says: asks before a record never saved is lost; closing
-  // during a draw cancels it, and the window closes once the draw's click
-  // has returned: deleted on close, it must not go while its own code waits
-  // for the job.
+  // As the core's ClosePublicDraw says: asks before a record never saved is
+  // lost; closing during a draw cancels it, and the window closes once the
+  // draw's click has returned: deleted on close, it must not go while its
+  // own code waits for the job.
   void closeEvent(QCloseEvent* event) override;
 
  private:
   std::u16string ReadField(PublicField field) override;
   void ShowRefusal(const Refusal& refusal) override;
   void ShowNote(std::u16string_view note) override;
-  void RunDrawJob(JobControl& job) override;
+  void RunJob(JobControl& job) override;
   void Changed() override;
 
   void BuildAnnounceStep(QBoxLayout* steps);
@@ -116,6 +124,7 @@ class PublicDrawWindow final : public QWidget, private PublicDrawView {
   PublicDrawSeams seams_;
   PublicDrawSession session_;
   VerifyDialog* verifyDialog_ = nullptr;
+  CloseOutcome closeOutcome_ = CloseOutcome::Closed;  // of the last close asked
 };
 
 }  // namespace floordraw::linux_app

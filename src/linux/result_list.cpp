@@ -67,11 +67,7 @@ void ResultList::Show(std::span<const std::int32_t> floors, std::size_t replacem
 }
 
 void ResultList::AppendLine(std::u16string& out, std::size_t line) const {
-  if (line >= replacementsFrom_) {
-    out += FormatReplacementLine(floors_[line]);
-  } else {
-    AppendResultLine(out, floors_[line]);
-  }
+  ResultLines{floors_, replacementsFrom_}.Append(out, line);
 }
 
 QString ResultList::LineText(std::size_t line) const {
@@ -103,16 +99,20 @@ QString ResultList::SelectedText() const {
   return text;
 }
 
-bool ResultList::PartlySelected() const {
+std::size_t ResultList::SelectedCount() const {
   std::size_t selected = 0;
   for (const auto& [first, last] : selection_) selected += last - first + 1;
-  return selected != 0 && selected < floors_.size();
+  return selected;
+}
+
+bool ResultList::PartlySelected() const {
+  return SavesSelection(SelectedCount(), floors_.size());
 }
 
 bool ResultList::IsSelected(std::size_t line) const {
   auto after = std::upper_bound(selection_.begin(), selection_.end(), line,
                                 [](std::size_t l, const Range& range) { return l < range.first; });
-  return after != selection_.begin() && std::prev(after)->second >= line;
+  return after != selection_.begin() && std::prev(after)->last >= line;
 }
 
 void ResultList::AddRange(Range range) {
@@ -120,14 +120,14 @@ void ResultList::AddRange(Range range) {
   merged.reserve(selection_.size() + 1);
   bool placed = false;
   for (const Range& held : selection_) {
-    if (held.second + 1 < range.first) {
+    if (held.last + 1 < range.first) {
       merged.push_back(held);
-    } else if (range.second + 1 < held.first) {
+    } else if (range.last + 1 < held.first) {
       if (!placed) merged.push_back(range);
       placed = true;
       merged.push_back(held);
     } else {
-      range = {std::min(range.first, held.first), std::max(range.second, held.second)};
+      range = {std::min(range.first, held.first), std::max(range.last, held.last)};
     }
   }
   if (!placed) merged.push_back(range);
@@ -141,12 +141,12 @@ void ResultList::Toggle(std::size_t line) {
   }
   std::vector<Range> rest;
   for (const Range& held : selection_) {
-    if (line < held.first || line > held.second) {
+    if (line < held.first || line > held.last) {
       rest.push_back(held);
       continue;
     }
-    if (held.first < line) rest.emplace_back(held.first, line - 1);
-    if (line < held.second) rest.emplace_back(line + 1, held.second);
+    if (held.first < line) rest.push_back({held.first, line - 1});
+    if (line < held.last) rest.push_back({line + 1, held.last});
   }
   selection_ = std::move(rest);
 }
@@ -167,7 +167,7 @@ void ResultList::MoveTo(std::size_t line, bool extend, bool keep) {
   current_ = line;
   if (extend) {
     selection_ = keep ? kept_ : std::vector<Range>();
-    AddRange(std::minmax(anchor_, line));
+    AddRange({std::min(anchor_, line), std::max(anchor_, line)});
   } else {
     anchor_ = line;
     selection_ = {{line, line}};
@@ -194,16 +194,8 @@ void ResultList::SaveAs() {
     if (floors_.empty() || !saveFileName_) return;
     const QString path = saveFileName_(this, ToQString(texts::kResultsFileName));
     if (path.isEmpty()) return;
-    if (!PartlySelected()) {
-      SaveTextFile(this, path, ResultLinesText(floors_, kFileLineEnd));
-      return;
-    }
-    std::vector<std::int32_t> floors;
-    for (const auto& [first, last] : selection_) {
-      floors.insert(floors.end(), floors_.begin() + static_cast<std::ptrdiff_t>(first),
-                    floors_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    }
-    SaveTextFile(this, path, ResultLinesText(floors, kFileLineEnd));
+    SaveTextFile(this, path,
+                 SavedLinesText({floors_, replacementsFrom_}, selection_, kFileLineEnd));
   });
 }
 
@@ -237,9 +229,8 @@ void ResultList::FillContextMenu(QMenu& menu) {
   all->setEnabled(!floors_.empty());
   if (!saveFileName_) return;
   menu.addSeparator();
-  QAction* save =
-      menu.addAction(ToQString(PartlySelected() ? texts::kSaveSelectionAsMenu : texts::kSaveAsMenu),
-                     this, &ResultList::SaveAs);
+  QAction* save = menu.addAction(ToQString(SaveAsMenuText(SelectedCount(), floors_.size())), this,
+                                 &ResultList::SaveAs);
   save->setEnabled(!floors_.empty());
   if (openPublicDraw_) menu.addAction(ToQString(texts::kPublicDrawMenu), this, openPublicDraw_);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/draw/draw.h"
+#include "core/session/result_line.h"
 #include "files.h"
 
 namespace floordraw::linux_app {
@@ -41,13 +42,14 @@ class ResultList final : public QAbstractScrollArea {
   QString LineText(std::size_t line) const;
   QString SelectedText() const;
   void CopySelection() const;
+  std::size_t SelectedCount() const;
   // Some of the lines selected, not none and not all.
   bool PartlySelected() const;
   bool IsSelected(std::size_t line) const;
   // Adds the lines `first` to `last` to the selection.
   void SelectLines(std::size_t first, std::size_t last);
   void SelectAll();
-  // "另存为…": the selected lines when partly selected, else all.
+  // "另存为…": the lines the core's SavedLinesText picks, as they are shown.
   void SaveAs();
 
   std::size_t CurrentLine() const { return current_; }
@@ -76,7 +78,7 @@ class ResultList final : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  using Range = std::pair<std::size_t, std::size_t>;  // first and last line
+  using Range = LineRange;
 
   void Reset();
   void AppendLine(std::u16string& out, std::size_t line) const;

@@ -13,7 +13,7 @@
 #include "controls.h"
 #include "core/text/texts.h"
 #include "error_box.h"
-#include "progress_dialog.h"
+#include "progress_window.h"
 #include "qt_text.h"
 
 namespace floordraw::linux_app {
@@ -86,6 +86,17 @@ VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
   TextBox* report = ReadOnlyText(column, texts::kVerifyReportLabel);
   report->AskRoomFor(SampleReport(), TextBox::Shrink::Freely);
   reportView = report;
+  floorRow = new QWidget;
+  auto* floorColumn = new QVBoxLayout(floorRow);
+  floorColumn->setContentsMargins(0, 0, 0, 0);
+  auto* floorForm = new QFormLayout;
+  floorEdit = Field(floorForm, texts::kMyFloorLabel);
+  floorColumn->addLayout(floorForm);
+  floorAnswer = new QLabel;
+  floorAnswer->setWordWrap(true);
+  floorColumn->addWidget(floorAnswer);
+  floorRow->hide();
+  column->addWidget(floorRow);
   auto* closeRow = new QHBoxLayout;
   closeRow->addStretch();
   closeButton = Button(closeRow, texts::kCloseButton);
@@ -99,6 +110,7 @@ VerifyDialog::VerifyDialog(QWidget* parent, PublicDrawSession& session,
   connect(clearButton, &QPushButton::clicked, this, &VerifyDialog::ClearRecord);
   connect(verifyButton, &QPushButton::clicked, this, &VerifyDialog::VerifyRecord);
   connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(floorEdit, &QLineEdit::textChanged, this, &VerifyDialog::AnswerFloor);
   connect(recordEdit, &QPlainTextEdit::textChanged, this, [this] {
     if (!verification_.Input().HoldsData()) verification_.Typed(TypedText(*recordEdit));
   });
@@ -153,7 +165,19 @@ void VerifyDialog::Show(const VerifyStep& step) {
     statusLabel->setText(ToQString(input.Status()));
     recordEdit->setAccessibleDescription(statusLabel->text());
   }
-  if (step.report) reportView->setPlainText(ToQString(verification_.Report()));
+  if (step.report) {
+    reportView->setPlainText(ToQString(verification_.Report()));
+    // A floor typed against another verdict would mislead.
+    if (!verification_.AsksFloor()) floorEdit->clear();
+    floorRow->setVisible(verification_.AsksFloor());
+    AnswerFloor();
+  }
+}
+
+void VerifyDialog::AnswerFloor() {
+  RunHandler([this] {
+    floorAnswer->setText(ToQString(verification_.FloorAnswer(ToU16(floorEdit->text()))));
+  });
 }
 
 void VerifyDialog::reject() {

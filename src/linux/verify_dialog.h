@@ -7,11 +7,12 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <chrono>
 
-#include "core/public/record_verification.h"
+#include "core/public/verify_dialog_logic.h"
 #include "files.h"
 
 namespace floordraw::linux_app {
@@ -27,6 +28,10 @@ class VerifyDialog final : public QDialog {
   QPushButton* clearButton;
   QPushButton* verifyButton;
   QPlainTextEdit* reportView;
+  // Under a verified verdict only: a floor typed, answered below at once.
+  QWidget* floorRow;
+  QLineEdit* floorEdit;
+  QLabel* floorAnswer;
   QPushButton* closeButton;
 
   const RecordInput& Input() const { return verification_.Input(); }
@@ -44,6 +49,8 @@ class VerifyDialog final : public QDialog {
   // A paste into the record box; true when it was taken as data.
   bool TakePaste(const QString& text);
   void Show(const VerifyStep& step);
+  // The answer to the floor field, at each change of it.
+  void AnswerFloor();
 
   OpenFileNameFunction openFileName_;
   RecordVerification verification_;

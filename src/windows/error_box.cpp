@@ -49,6 +49,13 @@ int ShowBox(const SystemCalls& calls, HWND owner, std::u16string_view text,
   return calls.messageBox(owner, ToWide(text).c_str(), ToWide(caption).c_str(), style);
 }
 
+void ShowMessageBox(const SystemCalls& calls, HWND owner, const Message& message) {
+  const UINT icon = message.kind == MessageKind::Information ? MB_ICONINFORMATION
+                    : message.kind == MessageKind::Warning   ? MB_ICONWARNING
+                                                             : MB_ICONERROR;
+  ShowBox(calls, owner, message.text, message.caption, MB_OK | icon);
+}
+
 bool Confirm(const SystemCalls& calls, HWND owner, const Question& question) {
   return ShowBox(calls, owner, question.text, question.caption, MB_YESNO | MB_ICONQUESTION) ==
          IDYES;

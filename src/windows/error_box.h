@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/public/public_texts.h"
-
+#include "core/public/post_texts.h"
+#include "core/text/message.h"
 #include "system_calls.h"
 
 namespace floordraw::windows_app {
@@ -27,6 +27,8 @@ void ShowException(const SystemCalls& calls, std::exception_ptr failure);
 // A message box owned by the window it is about; the button pressed.
 int ShowBox(const SystemCalls& calls, HWND owner, std::u16string_view text,
             std::u16string_view caption, UINT style);
+// A box with OK, its icon from the message's kind.
+void ShowMessageBox(const SystemCalls& calls, HWND owner, const Message& message);
 // The question's box; true for yes.
 bool Confirm(const SystemCalls& calls, HWND owner, const Question& question);
 

@@ -2,10 +2,13 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <utility>
 
 #include "core/draw/draw_job.h"
 #include "core/public/public_session.h"
+#include "core/session/app_rules.h"
+#include "core/session/main_layout.h"
 #include "core/text/texts.h"
 #include "error_box.h"
 #include "platform/seed.h"
@@ -28,6 +31,15 @@ constexpr DWORD kExStyle = 0;
 
 // Not 1 or 2: the dialog manager reports Enter and Esc as IDOK and IDCANCEL.
 enum ControlId : int { kEdit1 = 101, kEdit2, kEdit3, kButton1, kMemo1, kLabel6 };
+
+// `args` at its place in the layout.
+ControlArgs Placed(ControlArgs args, main_layout::Rect at) {
+  args.left = at.left;
+  args.top = at.top;
+  args.width = at.width;
+  args.height = at.height;
+  return args;
+}
 
 // Posted by the public draw's window once it has gone.
 constexpr UINT kPublicClosed = WM_APP + 1;
@@ -64,27 +76,30 @@ void TForm1::CreateFonts(int dpi) {
 }
 
 void TForm1::CreateFrame(HINSTANCE instance) {
-  RECT frame{0, 0, scale_(401), scale_(292)};
+  RECT frame{0, 0, scale_(main_layout::kClientWidth), scale_(main_layout::kClientHeight)};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  CreateWindowExW(kExStyle, kClassName, ToWide(texts::kWindowCaption).c_str(), kStyle,
-                  (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
-                  instance, this);
+  const ScreenRect at =
+      CentredOn({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                frame.right - frame.left, frame.bottom - frame.top);
+  CreateWindowExW(kExStyle, kClassName, ToWide(texts::kWindowCaption).c_str(), kStyle, at.left,
+                  at.top, at.width, at.height, nullptr, nullptr, instance, this);
   if (!handle_) ThrowWindowFailure();
 }
 
 void TForm1::CreateLabels() {
   const Scale& scale = scale_;
   HFONT font = font_.get();
-  Label1 = CreateLabel(handle_, ToWide(texts::kStartFloorLabel).c_str(), 12, 20, scale, font);
-  Label2 = CreateLabel(handle_, ToWide(texts::kEndFloorLabel).c_str(), 148, 20, scale, font);
-  Label3 = CreateLabel(handle_, ToWide(texts::kDrawCountLabel).c_str(), 284, 20, scale, font);
-  Label4 = CreateLabel(handle_, ToWide(texts::kResultsLabel).c_str(), 12, 104, scale, font);
-  Label5 = CreateLabel(handle_, ToWide(texts::kCreditLabel).c_str(), 12, 264, scale, font);
+  const auto label = [&](std::u16string_view text, main_layout::Point at) {
+    return CreateLabel(handle_, ToWide(text).c_str(), at.left, at.top, scale, font);
+  };
+  Label1 = label(texts::kStartFloorLabel, main_layout::kLabel1);
+  Label2 = label(texts::kEndFloorLabel, main_layout::kLabel2);
+  Label3 = label(texts::kDrawCountLabel, main_layout::kLabel3);
+  Label4 = label(texts::kResultsLabel, main_layout::kLabel4);
+  Label5 = label(texts::kCreditLabel, main_layout::kLabel5);
   // SS_NOTIFY, or the label lets clicks through to the window.
-  Label6 = CreateLabel(handle_, kWebAddress, 276, 264, scale, linkFont_.get(), SS_NOTIFY);
+  Label6 = CreateLabel(handle_, kWebAddress, main_layout::kLabel6.left, main_layout::kLabel6.top,
+                       scale, linkFont_.get(), SS_NOTIFY);
   SetWindowLongPtrW(Label6, GWLP_ID, kLabel6);
 }
 
@@ -92,41 +107,29 @@ void TForm1::CreateInputs() {
   const Scale& scale = scale_;
   HFONT font = font_.get();
   // ES_NUMBER refuses typed non-digits only; a paste goes in whole.
-  const auto field = [&](int left, int id) {
+  const auto field = [&](main_layout::Rect at, int id) {
     return Unlimited(CreateControl(handle_,
-                                   {.className = L"EDIT",
-                                    .style = WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER,
-                                    .exStyle = WS_EX_CLIENTEDGE,
-                                    .left = left,
-                                    .top = 16,
-                                    .width = 45,
-                                    .height = 21,
-                                    .id = id},
+                                   Placed({.className = L"EDIT",
+                                           .style = WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER,
+                                           .exStyle = WS_EX_CLIENTEDGE,
+                                           .id = id},
+                                          at),
                                    scale, font));
   };
-  Edit1 = field(72, kEdit1);
-  Edit2 = field(208, kEdit2);
-  Edit3 = field(344, kEdit3);
+  Edit1 = field(main_layout::kEdit1, kEdit1);
+  Edit2 = field(main_layout::kEdit2, kEdit2);
+  Edit3 = field(main_layout::kEdit3, kEdit3);
   Button1 = CreateControl(handle_,
-                          {.className = L"BUTTON",
-                           .text = ToWide(texts::kStartButton).c_str(),
-                           .style = WS_TABSTOP | BS_PUSHBUTTON,
-                           .left = 104,
-                           .top = 56,
-                           .width = 189,
-                           .height = 37,
-                           .id = kButton1},
+                          Placed({.className = L"BUTTON",
+                                  .text = ToWide(texts::kStartButton).c_str(),
+                                  .style = WS_TABSTOP | BS_PUSHBUTTON,
+                                  .id = kButton1},
+                                 main_layout::kButton1),
                           scale, font);
 }
 
 void TForm1::CreateResults(std::uint64_t maxLines) {
-  results_.emplace(handle_,
-                   ControlArgs{.className = WC_LISTVIEWW,
-                               .left = 12,
-                               .top = 132,
-                               .width = 377,
-                               .height = 117,
-                               .id = kMemo1},
+  results_.emplace(handle_, Placed({.className = WC_LISTVIEWW, .id = kMemo1}, main_layout::kMemo1),
                    scale_, font_.get(), calls_, true);
   Memo1 = results_->Handle();
   session_.SetResultCapacity(
@@ -164,22 +167,22 @@ void TForm1::DrawFloors(std::int32_t StartFloor, std::int32_t EndFloor, std::int
 }
 
 bool TForm1::PreTranslateMessage(MSG& message) {
-  if (public_ && public_->PreTranslateMessage(message)) return true;
+  if (publicDraw_ && publicDraw_->PreTranslateMessage(message)) return true;
   return handle_ && IsDialogMessageW(handle_, &message);
 }
 
 void TForm1::OpenPublicDraw() {
   RunHandler(calls_, [this] {
-    if (public_ && public_->Handle()) {
-      public_->Raise();
+    if (publicDraw_ && publicDraw_->Handle()) {
+      publicDraw_->Raise();
       return;
     }
-    public_.reset();
+    publicDraw_.reset();
     const std::optional<std::u16string> numbers[3] = {NumberFromMainWindow(WindowText(Edit1)),
                                                       NumberFromMainWindow(WindowText(Edit2)),
                                                       NumberFromMainWindow(WindowText(Edit3))};
     const HWND main = handle_;
-    public_ = std::make_unique<PublicDrawWindow>(
+    publicDraw_ = std::make_unique<PublicDrawWindow>(
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(handle_, GWLP_HINSTANCE)),
         PublicDrawSeams{.calls = calls_,
                         .mainWindow = handle_,
@@ -199,18 +202,14 @@ void TForm1::ClearResults() {
 }
 
 void TForm1::ShowMessage(const Message& message) {
-  const UINT icon = message.kind == MessageKind::Information ? MB_ICONINFORMATION
-                    : message.kind == MessageKind::Warning   ? MB_ICONWARNING
-                                                             : MB_ICONERROR;
-  calls_.messageBox(handle_, ToWide(message.text).c_str(), ToWide(message.caption).c_str(),
-                    MB_OK | icon);
+  ShowMessageBox(calls_, handle_, message);
 }
 
 void TForm1::ShowWinners(Winners winners) {
   results_->Append(std::move(winners));
 }
 
-void TForm1::RunDrawJob(JobControl& job) {
+void TForm1::RunJob(JobControl& job) {
   RunModalJob(job, handle_, font_.get(), scale_, progressDelay_, session_.Closing());
 }
 
@@ -237,8 +236,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!ReadyToClose()) return 0;
       break;
     case kPublicClosed:
-      if (public_ && !public_->Handle()) public_.reset();
-      if (std::exchange(closeAfterPublic_, false)) PostMessageW(handle_, WM_CLOSE, 0, 0);
+      if (publicDraw_ && !publicDraw_->Handle()) publicDraw_.reset();
+      if (closeRule_.PublicGone()) PostMessageW(handle_, WM_CLOSE, 0, 0);
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == kPublicDrawCommand) {
@@ -282,13 +281,9 @@ void TForm1::OnActivate(WPARAM wParam) {
 bool TForm1::ReadyToClose() {
   // The draw stops first; the window closes once it has, a moment later.
   if (!session_.Closing().Ask()) return false;
-  // The public draw's window goes first, and may ask to stay.
-  if (public_) {
-    const CloseOutcome outcome = public_->Close();
-    closeAfterPublic_ = outcome == CloseOutcome::AfterDraw;
-    if (outcome != CloseOutcome::Closed) return false;
-  }
-  return true;
+  std::function<CloseOutcome()> closePublic;
+  if (publicDraw_) closePublic = [this] { return publicDraw_->Close(); };
+  return closeRule_.MayClose(closePublic);
 }
 
 void TForm1::OnCommand(WPARAM wParam, LPARAM lParam) {

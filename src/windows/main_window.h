@@ -1,14 +1,14 @@
 // The main window. TForm1 lays out the eleven controls and binds them to the
 // core: its handlers call the core's DrawSession, which reads the fields,
 // shows boxes and winners and runs draw jobs through this window's DrawWindow
-// side. A draw job runs inside RunDrawJob: the window disabled as under a
+// side. A draw job runs inside RunJob: the window disabled as under a
 // modal dialog, a local message loop until the job stops, and a progress
 // window once it has taken a moment. Message boxes and the shell are reached
 // through SystemCalls, so tests can watch them. Every handler runs inside
 // RunHandler, and the window procedure catches whatever else escapes, so no
 // exception ever crosses into the system. The public draw's window is opened
 // from the result list's context menu and the system menu; the main window
-// keeps it and closes it when it closes itself.
+// keeps it, and its close asks that window to close first (MainWindowClose).
 // TForm1, Edit1, Button1Click and the rest: see core/session/window.h.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "controls.h"
+#include "core/session/close_rule.h"
 #include "core/session/draw_session.h"
 #include "core/session/window.h"
 #include "platform/services.h"
@@ -75,7 +76,7 @@ class TForm1 final : private DrawWindow {
   // The public draw's window: opened, or raised when it is open already.
   void OpenPublicDraw();
   // None while it is not open.
-  PublicDrawWindow* PublicDraw() const { return public_.get(); }
+  PublicDrawWindow* PublicDraw() const { return publicDraw_.get(); }
 
  private:
   template <class T>
@@ -95,7 +96,9 @@ class TForm1 final : private DrawWindow {
   // Label6's blue text and hand cursor; none for other controls.
   std::optional<LRESULT> LinkLook(UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(WPARAM wParam);
-  // False while the draw or the public draw's window must go first.
+  // False while the draw or the public draw's window must go first: the
+  // draw is cancelled, the public draw's window asked as the core's
+  // MainWindowClose says.
   bool ReadyToClose();
 
   SystemCalls calls_;
@@ -109,15 +112,15 @@ class TForm1 final : private DrawWindow {
   Font linkFont_;
   Scale scale_;
   std::optional<ResultList> results_;  // Memo1
-  bool closeAfterPublic_ = false;      // once the public draw's window has gone
-  std::unique_ptr<PublicDrawWindow> public_;
+  MainWindowClose closeRule_;
+  std::unique_ptr<PublicDrawWindow> publicDraw_;
 
   // What the session asks of the window.
   std::u16string ReadField(Field field) override;
   void ClearResults() override;
   void ShowMessage(const Message& message) override;
   void ShowWinners(Winners winners) override;
-  void RunDrawJob(JobControl& job) override;
+  void RunJob(JobControl& job) override;
 };
 
 // The application's main window, set by the entry; closing it ends the

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/public/public_texts.h"
+#include "core/public/post_texts.h"
 #include "core/session/app_rules.h"
 #include "core/text/texts.h"
 #include "core/text/utf.h"
@@ -57,11 +57,11 @@ PublicDrawWindow::PublicDrawWindow(HINSTANCE instance, const PublicDrawSeams& se
     layout_.Open(calls_.workArea(seams.mainWindow));
     session_.SetResultCapacity({ResultList::kBytesPerLine, results_->MaxLines()});
     // Filled before anything is announced, so the edits drop nothing.
-    const HWND numberFields[] = {First, Last, Count};
+    const HWND numberFields[] = {FirstEdit, LastEdit, CountEdit};
     for (std::size_t i = 0; i < std::size(numberFields); ++i) {
       if (numbers[i]) SetWindowTextW(numberFields[i], Wide(*numbers[i]));
     }
-    focus_.Keep(First);
+    focus_.Keep(FirstEdit);
   } catch (...) {
     DestroyWindow(handle_);
     throw;
@@ -85,23 +85,21 @@ void PublicDrawWindow::Raise() const {
 
 CloseOutcome PublicDrawWindow::Close() {
   if (!handle_) return CloseOutcome::Closed;
-  if (verify_ || round_) {
+  if (verifyDialog_ || roundDialog_) {
     // The dialog is modal: it is closed first.
-    SetForegroundWindow(verify_ ? verify_->Handle() : round_->Handle());
+    SetForegroundWindow(verifyDialog_ ? verifyDialog_->Handle() : roundDialog_->Handle());
     return CloseOutcome::Stays;
   }
-  const CloseStep step = session_.AskClose();
-  if (step == CloseStep::AfterJob) return CloseOutcome::AfterDraw;
-  // A message box is open over it.
-  if (!IsWindowEnabled(handle_)) return CloseOutcome::Stays;
-  if (step == CloseStep::AskFirst && !Confirm(calls_, handle_, UnsavedCloseQuestion()))
-    return CloseOutcome::Stays;
-  DestroyWindow(handle_);
-  return CloseOutcome::Closed;
+  // Disabled, with no job running: a message box is open over it.
+  const CloseOutcome outcome = AskClose(!IsWindowEnabled(handle_));
+  if (outcome == CloseOutcome::Closed) DestroyWindow(handle_);
+  return outcome;
 }
 
-bool PublicDrawWindow::MayDiscardRecord() {
-  return !session_.AskBeforeClosing() || Confirm(calls_, handle_, UnsavedCloseQuestion());
+CloseOutcome PublicDrawWindow::AskClose(bool boxOpen) {
+  return ClosePublicDraw(session_, boxOpen, [this](const Question& question) {
+    return Confirm(calls_, handle_, question);
+  });
 }
 
 bool PublicDrawWindow::PreTranslateMessage(MSG& message) {
@@ -127,10 +125,10 @@ void PublicDrawWindow::ShowNote(std::u16string_view note) {
   ShowBox(calls_, handle_, note, texts::kNoteCaption, MB_OK | MB_ICONWARNING);
 }
 
-void PublicDrawWindow::RunDrawJob(JobControl& job) {
+void PublicDrawWindow::RunJob(JobControl& job) {
   // A verification's progress is over its own dialog.
-  if (verify_) {
-    verify_->RunJob(job);
+  if (verifyDialog_) {
+    verifyDialog_->RunJob(job);
     return;
   }
   RunModalJob(job, handle_, font_.get(), scale_, progressDelay_, session_.Closing());
@@ -138,24 +136,23 @@ void PublicDrawWindow::RunDrawJob(JobControl& job) {
 
 void PublicDrawWindow::Changed() {
   const PublicViewState state = session_.ViewState();
-  SetWindowTextW(Announcement, Wide(WithCrLf(state.announcement)));
+  SetWindowTextW(AnnouncementView, Wide(WithCrLf(state.announcement)));
   results_->Show(state.floors, state.winnerCount);
-  SetWindowTextW(Record, Wide(WithCrLf(state.record)));
-  const std::pair<HWND, bool> enabled[] = {{CopyPostButton, state.copyPost},
-                                           {DrawButton, state.draw},
-                                           {ReplacementButton, state.replacement},
-                                           {CopyRecordButton, state.copyRecord},
-                                           {SaveRecordButton, state.saveRecord}};
+  SetWindowTextW(RecordView, Wide(WithCrLf(state.record)));
+  const std::pair<HWND, bool> enabled[] = {
+      {CopyPostButton, state.copyPost},       {DrawButton, state.draw},
+      {ReplacementButton, state.replacement}, {CopyRecordButton, state.copyRecord},
+      {CopyLinkButton, state.copyLink},       {SaveRecordButton, state.saveRecord}};
   for (const auto& [button, on] : enabled) EnableWindow(button, on);
 }
 
 std::array<std::pair<PublicField, HWND>, 6> PublicDrawWindow::Fields() const {
-  return {{{PublicField::First, First},
-           {PublicField::Last, Last},
-           {PublicField::Count, Count},
-           {PublicField::Exclude, Exclude},
-           {PublicField::Source, Source},
-           {PublicField::Value, Value}}};
+  return {{{PublicField::First, FirstEdit},
+           {PublicField::Last, LastEdit},
+           {PublicField::Count, CountEdit},
+           {PublicField::Exclude, ExcludeEdit},
+           {PublicField::Source, SourceEdit},
+           {PublicField::Value, ValueEdit}}};
 }
 
 std::optional<PublicField> PublicDrawWindow::FieldOf(HWND edit) const {
@@ -173,73 +170,83 @@ HWND PublicDrawWindow::ControlOf(PublicField field) const {
   return ReplacementButton;
 }
 
-void PublicDrawWindow::CopyPost() {
+void PublicDrawWindow::CopyPostClick() {
   CopyToClipboard(handle_, WithCrLf(FromUtf8(session_.AnnouncementPost())));
 }
 
-void PublicDrawWindow::CopyRecord() {
-  CopyToClipboard(handle_, WithCrLf(FromUtf8(session_.Record())));
+void PublicDrawWindow::CopyRecordClick() {
+  CopyToClipboard(handle_, WithCrLf(FromUtf8(session_.RecordPost())));
 }
 
-void PublicDrawWindow::SaveRecord() {
+void PublicDrawWindow::CopyLinkClick() {
+  const std::optional<std::string> link = session_.RecordLink();
+  if (!link) {
+    ShowBox(calls_, handle_, texts::kRecordTooLargeForLink, texts::kRefusalCaption,
+            MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CopyToClipboard(handle_, FromUtf8(*link));
+}
+
+void PublicDrawWindow::SaveRecordClick() {
   if (SaveTextFile(calls_, handle_, texts::kRecordFileName, session_.RecordWithLineEnds("\r\n")))
     session_.RecordSaved();
 }
 
-void PublicDrawWindow::OpenVerification() {
+void PublicDrawWindow::VerifyClick() {
   VerifyDialog dialog(handle_, scale_, font_.get(), calls_, session_, progressDelay_);
-  verify_ = &dialog;
-  const ScopeExit done([this] { verify_ = nullptr; });
+  verifyDialog_ = &dialog;
+  const ScopeExit done([this] { verifyDialog_ = nullptr; });
   dialog.Run();
 }
 
-void PublicDrawWindow::OpenPage() {
+void PublicDrawWindow::OpenPageClick() {
   const std::wstring program = calls_.programPath();
   const std::size_t cut = program.find_last_of(L"\\/");
-  const auto candidates = VerifyPageCandidates(
+  const VerifyPageLookup found = FindVerifyPage(
       cut == std::wstring::npos ? std::u16string()
                                 : ToU16(std::wstring_view(program).substr(0, cut)),
-      InstallLayout::Windows);
-  for (const std::u16string& candidate : candidates) {
-    const DWORD attributes = GetFileAttributesW(Wide(candidate));
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      calls_.shellExecute(handle_, L"open", Wide(candidate), nullptr, nullptr, SW_SHOWNORMAL);
-      return;
-    }
+      InstallLayout::Windows, [](const std::u16string& path) {
+        const DWORD attributes = GetFileAttributesW(Wide(path));
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+      });
+  if (found.page) {
+    calls_.shellExecute(handle_, L"open", Wide(*found.page), nullptr, nullptr, SW_SHOWNORMAL);
+  } else {
+    ShowMessageBox(calls_, handle_, found.MissingBox());
   }
-  ShowBox(calls_, handle_, texts::VerifyPageMissingText(candidates), texts::kRefusalCaption,
-          MB_OK | MB_ICONERROR);
 }
 
-void PublicDrawWindow::PickRound() {
+void PublicDrawWindow::RoundClick() {
   std::optional<std::u16string> source;
   {
     RoundDialog dialog(handle_, scale_, font_.get(), calls_);
-    round_ = &dialog;
-    const ScopeExit done([this] { round_ = nullptr; });
+    roundDialog_ = &dialog;
+    const ScopeExit done([this] { roundDialog_ = nullptr; });
     source = dialog.Run();
   }
   if (!source) return;
-  focus_.Keep(Source);
-  SetFocus(Source);
+  focus_.Keep(SourceEdit);
+  SetFocus(SourceEdit);
   // As typed: the edit's EN_CHANGE reaches the session, and what depended on
   // the old source goes.
-  SendMessageW(Source, EM_SETSEL, 0, -1);
-  SendMessageW(Source, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(*source)));
+  SendMessageW(SourceEdit, EM_SETSEL, 0, -1);
+  SendMessageW(SourceEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(*source)));
 }
 
 void PublicDrawWindow::Press(HWND button) {
   if (!IsWindowEnabled(button)) return;
   RunHandler(calls_, [this, button] {
     if (button == AnnounceButton) session_.Announce();
-    if (button == CopyPostButton) CopyPost();
+    if (button == CopyPostButton) CopyPostClick();
     if (button == DrawButton) session_.Draw();
     if (button == ReplacementButton) session_.AddReplacement();
-    if (button == CopyRecordButton) CopyRecord();
-    if (button == SaveRecordButton) SaveRecord();
-    if (button == VerifyButton) OpenVerification();
-    if (button == OpenPageButton) OpenPage();
-    if (button == RoundButton) PickRound();
+    if (button == CopyRecordButton) CopyRecordClick();
+    if (button == CopyLinkButton) CopyLinkClick();
+    if (button == SaveRecordButton) SaveRecordClick();
+    if (button == VerifyButton) VerifyClick();
+    if (button == OpenPageButton) OpenPageClick();
+    if (button == RoundButton) RoundClick();
   });
 }
 
@@ -250,10 +257,10 @@ LRESULT PublicDrawWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
   }
   if (const auto answer = layout_.Handle(message, wParam, lParam)) {
     // The list's one column spans it at any width.
-    if (message == WM_SIZE && WinnerList) {
+    if (message == WM_SIZE && WinnersList) {
       RECT list;
-      GetClientRect(WinnerList, &list);
-      SendMessageW(WinnerList, LVM_SETCOLUMNWIDTH, 0, list.right);
+      GetClientRect(WinnersList, &list);
+      SendMessageW(WinnersList, LVM_SETCOLUMNWIDTH, 0, list.right);
     }
     return *answer;
   }
@@ -274,7 +281,8 @@ LRESULT PublicDrawWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_QUERYENDSESSION:
       // Windows is ending the session: the same question as closing.
-      return !session_.Drawing() && !verify_ && !round_ && MayDiscardRecord();
+      return !session_.Drawing() && !verifyDialog_ && !roundDialog_ &&
+             AskClose(false) == CloseOutcome::Closed;
     case WM_DESTROY:
       if (closed_) closed_();
       return 0;
@@ -298,8 +306,8 @@ void PublicDrawWindow::OnCommand(UINT id, UINT code, HWND control) {
       Press(DrawButton);
     } else if (field) {
       Press(AnnounceButton);
-    } else if (focus && IsChild(handle_, focus) && focus != Announcement && focus != Record &&
-               focus != WinnerList) {
+    } else if (focus && IsChild(handle_, focus) && focus != AnnouncementView &&
+               focus != RecordView && focus != WinnersList) {
       Press(focus);
     }
   } else if (id == IDCANCEL) {

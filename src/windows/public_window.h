@@ -19,6 +19,7 @@
 #include "controls.h"
 #include "core/draw/draw.h"
 #include "core/public/public_session.h"
+#include "core/session/close_rule.h"
 #include "layout.h"
 #include "result_list.h"
 #include "round_dialog.h"
@@ -37,9 +38,6 @@ struct PublicDrawSeams {
   DrawServices services;
   std::chrono::milliseconds progressDelay{500};
 };
-
-// What closing asked for did.
-enum class CloseOutcome { Closed, Stays, AfterDraw };
 
 class PublicDrawWindow final : private PublicDrawView {
  public:
@@ -63,22 +61,23 @@ class PublicDrawWindow final : private PublicDrawView {
   bool PreTranslateMessage(MSG& message);
 
   // Step one.
-  HWND First = nullptr;
-  HWND Last = nullptr;
-  HWND Count = nullptr;
-  HWND Exclude = nullptr;
-  HWND Source = nullptr;
+  HWND FirstEdit = nullptr;
+  HWND LastEdit = nullptr;
+  HWND CountEdit = nullptr;
+  HWND ExcludeEdit = nullptr;
+  HWND SourceEdit = nullptr;
   HWND RoundButton = nullptr;  // beside the source, picks a drand round
   HWND AnnounceButton = nullptr;
-  HWND Announcement = nullptr;
+  HWND AnnouncementView = nullptr;
   HWND CopyPostButton = nullptr;
   // Step two.
-  HWND Value = nullptr;
+  HWND ValueEdit = nullptr;
   HWND DrawButton = nullptr;
-  HWND WinnerList = nullptr;
+  HWND WinnersList = nullptr;
   HWND ReplacementButton = nullptr;
-  HWND Record = nullptr;
+  HWND RecordView = nullptr;
   HWND CopyRecordButton = nullptr;
+  HWND CopyLinkButton = nullptr;
   HWND SaveRecordButton = nullptr;
   // Step three.
   HWND VerifyButton = nullptr;
@@ -106,6 +105,7 @@ class PublicDrawWindow final : private PublicDrawView {
     kVerifyId,
     kOpenPageId,
     kRoundId,
+    kCopyLinkId,
   };
   template <class T>
   friend LRESULT CALLBACK DispatchToObject(HWND, UINT, WPARAM, LPARAM);
@@ -134,21 +134,24 @@ class PublicDrawWindow final : private PublicDrawView {
   std::array<std::pair<PublicField, HWND>, 6> Fields() const;
   std::optional<PublicField> FieldOf(HWND edit) const;
   HWND ControlOf(PublicField field) const;
-  void CopyPost();
-  void CopyRecord();
-  void SaveRecord();
-  void OpenVerification();
+  void CopyPostClick();
+  // The record with its link after it, for a post.
+  void CopyRecordClick();
+  // The record's link alone; a record too large for one is told so.
+  void CopyLinkClick();
+  void SaveRecordClick();
+  void VerifyClick();
   // The verification page shipped beside the program, in the default browser.
-  void OpenPage();
+  void OpenPageClick();
   // The drand round for the closing time, put in the source as typed.
-  void PickRound();
-  // Asks about a record never saved; true when it may go.
-  bool MayDiscardRecord();
+  void RoundClick();
+  // The core's ClosePublicDraw, its question put in a box over this window.
+  CloseOutcome AskClose(bool boxOpen);
 
   std::u16string ReadField(PublicField field) override;
   void ShowRefusal(const Refusal& refusal) override;
   void ShowNote(std::u16string_view note) override;
-  void RunDrawJob(JobControl& job) override;
+  void RunJob(JobControl& job) override;
   void Changed() override;
 
   SystemCalls calls_;
@@ -161,8 +164,8 @@ class PublicDrawWindow final : private PublicDrawView {
   Scale scale_;
   std::optional<ResultList> results_;
   WindowLayout layout_;
-  VerifyDialog* verify_ = nullptr;  // while the verification dialog is open
-  RoundDialog* round_ = nullptr;    // while the round dialog is open
+  VerifyDialog* verifyDialog_ = nullptr;  // while the verification dialog is open
+  RoundDialog* roundDialog_ = nullptr;    // while the round dialog is open
 };
 
 }  // namespace floordraw::windows_app

@@ -29,39 +29,40 @@ void SetCueBanner(HWND edit, std::u16string_view hint) {
 void PublicDrawWindow::BuildAnnounceStep(const Builder& make, Labels& labels) {
   labels.announceStep = make.Group(texts::kStepAnnounce, 0, 0);
   labels.first = make.Label(texts::kStartFloorLabel, 0, 0);
-  First = make.Edit(kFirstId);
+  FirstEdit = make.Edit(kFirstId);
   labels.last = make.Label(texts::kEndFloorLabel, 0, 0);
-  Last = make.Edit(kLastId);
+  LastEdit = make.Edit(kLastId);
   labels.count = make.Label(texts::kDrawCountLabel, 0, 0);
-  Count = make.Edit(kCountId);
+  CountEdit = make.Edit(kCountId);
   labels.exclude = make.Label(texts::kExcludeLabel, 0, 0);
-  Exclude = make.Edit(kExcludeId);
+  ExcludeEdit = make.Edit(kExcludeId);
   labels.source = make.Label(texts::kSourceLabel, 0, 0);
-  Source = make.Edit(kSourceId);
+  SourceEdit = make.Edit(kSourceId);
   RoundButton = make.Button(texts::kRoundButton, 0, 0, 0, kRoundId);
-  SetCueBanner(Exclude, texts::kExcludeHint);
-  SetCueBanner(Source, texts::kSourceHint);
+  SetCueBanner(ExcludeEdit, texts::kExcludeHint);
+  SetCueBanner(SourceEdit, texts::kSourceHint);
   AnnounceButton = make.Button(texts::kAnnounceButton, 0, 0, 0, kAnnounceId);
   labels.announcement = make.Label(texts::kAnnouncementLabel, 0, 0);
-  Announcement = make.TextBox(0, 0, 0, 0, kAnnouncementId, true);
+  AnnouncementView = make.TextBox(0, 0, 0, 0, kAnnouncementId, true);
   CopyPostButton = make.Button(texts::kCopyPostButton, 0, 0, 0, kCopyPostId);
 }
 
 void PublicDrawWindow::BuildDrawStep(const Builder& make, Labels& labels) {
   labels.drawStep = make.Group(texts::kStepDraw, 0, 0);
   labels.value = make.Label(texts::kValueLabel, 0, 0);
-  Value = make.Edit(kValueId);
+  ValueEdit = make.Edit(kValueId);
   DrawButton = make.Button(texts::kDrawButton, 0, 0, 0, kDrawId);
   labels.results = make.Label(texts::kResultsLabel, 0, 0);
   // Made at its usual size: its one column is measured on it.
   const ControlArgs listPlace{
       .className = WC_LISTVIEWW, .width = kListWidth, .height = 120, .id = kWinnersId};
   results_.emplace(handle_, listPlace, scale_, font_.get(), calls_);
-  WinnerList = results_->Handle();
+  WinnersList = results_->Handle();
   ReplacementButton = make.Button(texts::kReplacementButton, 0, 0, 0, kReplacementId);
   labels.record = make.Label(texts::kRecordLabel, 0, 0);
-  Record = make.TextBox(0, 0, 0, 0, kRecordId, true);
+  RecordView = make.TextBox(0, 0, 0, 0, kRecordId, true);
   CopyRecordButton = make.Button(texts::kCopyRecordButton, 0, 0, 0, kCopyRecordId);
+  CopyLinkButton = make.Button(texts::kCopyLinkButton, 0, 0, 0, kCopyLinkId);
   SaveRecordButton = make.Button(texts::kSaveRecordButton, 0, 0, 0, kSaveRecordId);
 }
 
@@ -97,20 +98,20 @@ int PublicDrawWindow::BoxHeight(int lines) const {
 Box PublicDrawWindow::AnnounceArrangement(const Labels& labels, int column) const {
   Box numbers = Box::Row();
   numbers.Add(labels.first, InColumn(labels.first, column))
-      .Add(First, kEdit)
+      .Add(FirstEdit, kEdit)
       .Gap(8)
       .Add(labels.last, SizeOf(labels.last, scale_))
-      .Add(Last, kEdit)
+      .Add(LastEdit, kEdit)
       .Gap(8)
       .Add(labels.count, SizeOf(labels.count, scale_))
-      .Add(Count, kEdit)
+      .Add(CountEdit, kEdit)
       .Gap(0, 1);
   Box exclude = Box::Row();
   exclude.Add(labels.exclude, InColumn(labels.exclude, column))
-      .Add(Exclude, {200, 21}, {404, 21}, 1);
+      .Add(ExcludeEdit, {200, 21}, {404, 21}, 1);
   Box source = Box::Row();
   source.Add(labels.source, InColumn(labels.source, column))
-      .Add(Source, {160, 21}, {280, 21}, 1)
+      .Add(SourceEdit, {160, 21}, {280, 21}, 1)
       .Add(RoundButton, {118, 25})
       .Add(AnnounceButton, {90, 25});
   // The whole announcement with its fingerprint at the size the window
@@ -119,7 +120,8 @@ Box PublicDrawWindow::AnnounceArrangement(const Labels& labels, int column) cons
   announcementLabel.Add(labels.announcement, InColumn(labels.announcement, column)).Gap(0, 1);
   Box post = Box::Row();
   post.Add(std::move(announcementLabel))
-      .Add(Announcement, {360, BoxHeight(2)}, {kBoxWidth, BoxHeight(kAnnouncementLines)}, 1, true);
+      .Add(AnnouncementView, {360, BoxHeight(2)}, {kBoxWidth, BoxHeight(kAnnouncementLines)}, 1,
+           true);
   Box copyPost = Box::Row();
   copyPost.Gap(column).Add(CopyPostButton, {90, 25}).Gap(0, 1);
   Box announce = Box::Column(5);
@@ -134,20 +136,23 @@ Box PublicDrawWindow::AnnounceArrangement(const Labels& labels, int column) cons
 Box PublicDrawWindow::DrawArrangement(const Labels& labels, int column) const {
   Box value = Box::Row();
   value.Add(labels.value, InColumn(labels.value, column))
-      .Add(Value, {200, 21}, {310, 21}, 1)
+      .Add(ValueEdit, {200, 21}, {310, 21}, 1)
       .Add(DrawButton, {86, 25});
   Box winners = Box::Column(5);
   winners.Add(labels.results, SizeOf(labels.results, scale_))
-      .Add(WinnerList, {110, BoxHeight(3)}, {kListWidth, 0}, 1, true)
+      .Add(WinnersList, {110, BoxHeight(3)}, {kListWidth, 0}, 1, true)
       .Add(ReplacementButton, {90, 25});
   // A whole record of three winners and two replacements at the size the
   // window opens at.
   Box copyRecord = Box::Row();
-  copyRecord.Add(CopyRecordButton, {90, 25}).Add(SaveRecordButton, {90, 25}).Gap(0, 1);
+  copyRecord.Add(CopyRecordButton, {90, 25})
+      .Add(CopyLinkButton, {100, 25})
+      .Add(SaveRecordButton, {90, 25})
+      .Gap(0, 1);
   Box recordColumn = Box::Column(5);
   recordColumn.Add(labels.record, SizeOf(labels.record, scale_))
-      .Add(Record, {220, BoxHeight(3)}, {kBoxWidth - kListWidth - 8, BoxHeight(kRecordLines)}, 1,
-           true)
+      .Add(RecordView, {220, BoxHeight(3)}, {kBoxWidth - kListWidth - 8, BoxHeight(kRecordLines)},
+           1, true)
       .Add(std::move(copyRecord));
   Box results = Box::Row();
   results.Add(std::move(winners)).Add(std::move(recordColumn), 1);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "core/session/result_line.h"
 #include "core/text/errors.h"
@@ -62,23 +63,23 @@ ResultList::ResultList(HWND parent, ControlArgs place, const Scale& scale, HFONT
 }
 
 void ResultList::Clear() {
-  Winners().swap(winners_);
+  Winners().swap(floors_);
   SendMessageW(handle_, LVM_SETITEMCOUNT, 0, 0);
   KeepScrollBar();
 }
 
 void ResultList::Append(Winners winners) {
   if (winners.empty()) return;
-  if (winners.size() > static_cast<std::size_t>(INT_MAX) - winners_.size()) throw ERangeError();
-  const std::size_t before = winners_.size();
-  if (winners_.empty()) {
-    winners_ = std::move(winners);  // a hundred million lines are not copied
+  if (winners.size() > static_cast<std::size_t>(INT_MAX) - floors_.size()) throw ERangeError();
+  const std::size_t before = floors_.size();
+  if (floors_.empty()) {
+    floors_ = std::move(winners);  // a hundred million lines are not copied
   } else {
-    winners_.insert(winners_.end(), winners.begin(), winners.end());
+    floors_.insert(floors_.end(), winners.begin(), winners.end());
   }
-  if (!SendMessageW(handle_, LVM_SETITEMCOUNT, winners_.size(),
+  if (!SendMessageW(handle_, LVM_SETITEMCOUNT, floors_.size(),
                     LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL)) {
-    winners_.resize(before);
+    floors_.resize(before);
     throw EOutOfMemory();
   }
   KeepScrollBar();
@@ -117,7 +118,7 @@ void ResultList::KeepScrollBar() const {
 template <typename Visit>
 void ResultList::ForEachSelected(Visit visit) const {
   const auto selected = static_cast<std::size_t>(SendMessageW(handle_, LVM_GETSELECTEDCOUNT, 0, 0));
-  if (selected == winners_.size()) {
+  if (selected == floors_.size()) {
     // The usual case after Ctrl+A, without asking row by row.
     for (std::size_t row = 0; row < selected; ++row) visit(row);
     return;
@@ -126,7 +127,7 @@ void ResultList::ForEachSelected(Visit visit) const {
     return SendMessageW(handle_, LVM_GETNEXTITEM, static_cast<WPARAM>(after),
                         MAKELPARAM(LVNI_SELECTED, 0));
   };
-  for (LRESULT row = next(-1); row >= 0 && static_cast<std::size_t>(row) < winners_.size();
+  for (LRESULT row = next(-1); row >= 0 && static_cast<std::size_t>(row) < floors_.size();
        row = next(row)) {
     visit(static_cast<std::size_t>(row));
   }
@@ -139,17 +140,13 @@ void ResultList::Show(std::span<const std::int32_t> floors, std::size_t replacem
 }
 
 void ResultList::AppendLine(std::u16string& out, std::size_t row) const {
-  if (row < replacementsFrom_) {
-    AppendResultLine(out, winners_[row]);
-  } else {
-    out += FormatReplacementLine(winners_[row]);
-  }
+  ResultLines{floors_, replacementsFrom_}.Append(out, row);
 }
 
 std::u16string ResultList::Text() const {
   std::u16string text;
-  text.reserve(winners_.size() * kLongestLine);
-  for (std::size_t row = 0; row < winners_.size(); ++row) {
+  text.reserve(floors_.size() * kLongestLine);
+  for (std::size_t row = 0; row < floors_.size(); ++row) {
     AppendLine(text, row);
     text += u"\r\n";
   }
@@ -165,23 +162,23 @@ std::u16string ResultList::SelectedText() const {
   return text;
 }
 
-bool ResultList::PartlySelected() const {
-  const auto selected = static_cast<std::size_t>(SendMessageW(handle_, LVM_GETSELECTEDCOUNT, 0, 0));
-  return selected > 0 && selected < winners_.size();
+std::size_t ResultList::SelectedCount() const {
+  return static_cast<std::size_t>(SendMessageW(handle_, LVM_GETSELECTEDCOUNT, 0, 0));
 }
 
 void ResultList::SaveAs() {
   RunHandler(calls_, [this] {
-    if (winners_.empty()) return;
-    std::string text;
-    if (PartlySelected()) {
-      Winners selected;
-      ForEachSelected([&](std::size_t row) { selected.push_back(winners_[row]); });
-      text = ResultLinesText(selected, "\r\n");
-    } else {
-      text = ResultLinesText(winners_, "\r\n");
-    }
-    SaveTextFile(calls_, GetParent(handle_), texts::kResultsFileName, text);
+    if (floors_.empty()) return;
+    std::vector<LineRange> selection;
+    ForEachSelected([&](std::size_t row) {
+      if (!selection.empty() && selection.back().last + 1 == row) {
+        selection.back().last = row;
+      } else {
+        selection.push_back({row, row});
+      }
+    });
+    SaveTextFile(calls_, GetParent(handle_), texts::kResultsFileName,
+                 SavedLinesText({floors_, replacementsFrom_}, selection, "\r\n"));
   });
 }
 
@@ -227,7 +224,7 @@ std::optional<LRESULT> ResultList::Notify(NMHDR& header) {
       LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
       if ((item.mask & LVIF_TEXT) == 0 || !item.pszText || item.cchTextMax <= 0) return 0;
       std::size_t length = 0;
-      if (item.iItem >= 0 && static_cast<std::size_t>(item.iItem) < winners_.size()) {
+      if (item.iItem >= 0 && static_cast<std::size_t>(item.iItem) < floors_.size()) {
         line_.clear();
         AppendLine(line_, static_cast<std::size_t>(item.iItem));
         length = std::min(line_.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
@@ -265,18 +262,17 @@ void ResultList::ShowContextMenu(LPARAM where) {
     }
     const Menu menu(CreatePopupMenu());
     if (!menu) ThrowWindowFailure();
-    const bool anySelected = SendMessageW(handle_, LVM_GETSELECTEDCOUNT, 0, 0) > 0;
+    const bool anySelected = SelectedCount() > 0;
     if (!AppendMenuW(menu.get(), MF_STRING | (anySelected ? 0u : MF_GRAYED), kCopyCommand,
                      ToWide(texts::kCopyMenu).c_str()) ||
-        !AppendMenuW(menu.get(), MF_STRING | (winners_.empty() ? MF_GRAYED : 0u), kSelectAllCommand,
+        !AppendMenuW(menu.get(), MF_STRING | (floors_.empty() ? MF_GRAYED : 0u), kSelectAllCommand,
                      ToWide(texts::kSelectAllMenu).c_str())) {
       ThrowWindowFailure();
     }
     if (mainList_) {
-      const std::u16string_view saveAs =
-          PartlySelected() ? texts::kSaveSelectionAsMenu : texts::kSaveAsMenu;
+      const std::u16string_view saveAs = SaveAsMenuText(SelectedCount(), floors_.size());
       if (!AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr) ||
-          !AppendMenuW(menu.get(), MF_STRING | (winners_.empty() ? MF_GRAYED : 0u), kSaveAsCommand,
+          !AppendMenuW(menu.get(), MF_STRING | (floors_.empty() ? MF_GRAYED : 0u), kSaveAsCommand,
                        ToWide(saveAs).c_str()) ||
           !AppendMenuW(menu.get(), MF_STRING, kPublicDrawCommand,
                        ToWide(texts::kPublicDrawMenu).c_str())) {

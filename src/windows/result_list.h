@@ -44,7 +44,7 @@ class ResultList final {
   // The most lines the list view can lay out: it places them in pixels held
   // in an int.
   std::uint64_t MaxLines() const;
-  std::size_t LineCount() const { return winners_.size(); }
+  std::size_t LineCount() const { return floors_.size(); }
   // Rows from `row` on read as replacement winners.
   void SetReplacementsFrom(std::size_t row) { replacementsFrom_ = row; }
   // The floors in place of the lines shown, those from `replacementsFrom` on
@@ -56,7 +56,7 @@ class ResultList final {
   std::u16string SelectedText() const;
   void CopySelection() const;
   void SelectAll();
-  // Saves the selected lines when some but not all are selected, else all.
+  // "另存为…": the lines the core's SavedLinesText picks, as they are shown.
   void SaveAs();
 
   // The parent's share of the list's WM_NOTIFY: the answer, or nothing when
@@ -73,7 +73,7 @@ class ResultList final {
   void ShowContextMenu(LPARAM where);
   void OnCommand(UINT command);
   void AppendLine(std::u16string& out, std::size_t row) const;
-  bool PartlySelected() const;
+  std::size_t SelectedCount() const;
   void KeepScrollBar() const;
   // Calls `visit` with each selected row, in line order.
   template <typename Visit>
@@ -82,7 +82,7 @@ class ResultList final {
   HWND handle_ = nullptr;
   const SystemCalls& calls_;
   bool mainList_;
-  Winners winners_;
+  Winners floors_;
   std::size_t replacementsFrom_ = SIZE_MAX;
   std::u16string line_;  // the line the list view is reading, kept between requests
 };

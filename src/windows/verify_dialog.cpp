@@ -66,11 +66,18 @@ Box VerifyDialog::Build(const Builder& make) {
   const HWND run = make.Button(texts::kVerifyRunButton, 0, 0, 0, kVerifyRunId);
   const HWND reportLabel = make.Label(texts::kVerifyReportLabel, 0, 0);
   report_ = make.TextBox(0, 0, 0, 0, kVerifyReportId, true);
+  floorLabel_ = make.Label(texts::kMyFloorLabel, 0, 0);
+  floor_ = make.Edit(kVerifyFloorId);
+  floorAnswer_ = make.Text({}, 0, 0, 0, 0, kVerifyFloorAnswerId);
+  for (const HWND floor : {floorLabel_, floor_, floorAnswer_}) ShowWindow(floor, SW_HIDE);
   const HWND close = make.Button(texts::kCloseButton, 0, 0, 0, IDCANCEL);
 
   constexpr Extent kButton{90, 25};
   Box buttons = Box::Row();
   buttons.Add(open, kButton).Add(clear, kButton).Add(run, kButton).Gap(0, 1);
+  // Its room kept while hidden, so a verdict moves nothing.
+  Box floorRow = Box::Row();
+  floorRow.Add(floorLabel_, SizeOf(floorLabel_, scale_)).Add(floor_, {100, 21}).Gap(0, 1);
   Box closeRow = Box::Row();
   closeRow.Gap(0, 1).Add(close, kButton);
   Box column = Box::Column();
@@ -82,6 +89,8 @@ Box VerifyDialog::Build(const Builder& make) {
       .Add(reportLabel, SizeOf(reportLabel, scale_))
       .Add(report_, {300, TextBoxHeight(2, font_, scale_)},
            {kRecordWidth, TextBoxHeight(kReportLines, font_, scale_)}, 1, true)
+      .Add(std::move(floorRow))
+      .Add(floorAnswer_, {300, SizeOf(floorLabel_, scale_).height}, 0, true)
       .Add(std::move(closeRow));
   return column;
 }
@@ -115,6 +124,9 @@ LRESULT VerifyDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
           return 0;
         case kVerifyRunId:
           RunHandler(Calls(), [this] { VerifyRecord(); });
+          return 0;
+        case kVerifyFloorId:
+          if (HIWORD(wParam) == EN_CHANGE) RunHandler(Calls(), [this] { AnswerFloor(); });
           return 0;
         case IDCANCEL:
           Close();
@@ -208,7 +220,19 @@ void VerifyDialog::Show(const VerifyStep& step) {
     SetWindowTextW(record_, Wide(WithCrLf(input.BoxText())));
     SetWindowTextW(status_, Wide(input.Status()));
   }
-  if (step.report) SetWindowTextW(report_, Wide(WithCrLf(verification_.Report())));
+  if (step.report) {
+    SetWindowTextW(report_, Wide(WithCrLf(verification_.Report())));
+    const bool asks = verification_.AsksFloor();
+    // A floor typed against another verdict would mislead.
+    if (!asks) SetWindowTextW(floor_, L"");
+    for (const HWND floor : {floorLabel_, floor_, floorAnswer_})
+      ShowWindow(floor, asks ? SW_SHOW : SW_HIDE);
+    AnswerFloor();
+  }
+}
+
+void VerifyDialog::AnswerFloor() {
+  SetWindowTextW(floorAnswer_, Wide(verification_.FloorAnswer(WindowText(floor_))));
 }
 
 }  // namespace floordraw::windows_app

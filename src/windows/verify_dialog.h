@@ -11,7 +11,7 @@
 #include <chrono>
 
 #include "controls.h"
-#include "core/public/record_verification.h"
+#include "core/public/verify_dialog_logic.h"
 #include "layout.h"
 #include "system_calls.h"
 
@@ -26,7 +26,9 @@ enum VerifyControlId : int {
   kVerifyOpenId,
   kVerifyClearId,
   kVerifyRunId,
-  kVerifyReportId
+  kVerifyReportId,
+  kVerifyFloorId,
+  kVerifyFloorAnswerId
 };
 
 class VerifyDialog {
@@ -64,6 +66,8 @@ class VerifyDialog {
   // True when the clipboard's text was taken as data, or there was none.
   bool TakePaste();
   void Show(const VerifyStep& step);
+  // The answer to the floor field, at each change of it.
+  void AnswerFloor();
 
   HWND owner_;
   Scale scale_;
@@ -75,6 +79,10 @@ class VerifyDialog {
   HWND record_ = nullptr;
   HWND status_ = nullptr;
   HWND report_ = nullptr;
+  // Under a verified verdict only: a floor typed, answered below at once.
+  HWND floorLabel_ = nullptr;
+  HWND floor_ = nullptr;
+  HWND floorAnswer_ = nullptr;
   FocusKeeper focus_;
   WindowLayout layout_;
   bool done_ = false;

@@ -31,14 +31,4 @@ std::u16string WindowText(HWND window) {
   return text;
 }
 
-std::u16string WithCrLf(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) out += u'\r';
-    out += text[i];
-  }
-  return out;
-}
-
 }  // namespace floordraw::windows_app

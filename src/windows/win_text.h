@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/line_ends.h"
+
 namespace floordraw::windows_app {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
@@ -21,7 +23,7 @@ std::u16string ToU16(std::wstring_view text);
 std::u16string FromUtf8(std::string_view text);
 
 // The text as an EDIT control shows a line break: CR LF.
-std::u16string WithCrLf(std::u16string_view text);
+using floordraw::WithCrLf;
 
 // The whole text of a window, however long.
 std::u16string WindowText(HWND window);

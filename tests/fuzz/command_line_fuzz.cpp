@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/public/command_line.h"
+#include "cli/command_line.h"
+#include "core/public/record_link.h"
 #include "fuzz_services.h"
 
 namespace {
@@ -46,16 +47,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = nul + 1;
   }
   // The files of the machine running the fuzzer are not the fuzzer's to read.
-  if (args.size() == 2 && args[0] == "verify" && args[1] != "-") return -1;
+  if (args.size() == 2 && (args[0] == "verify" || args[0] == "link") && args[1] != "-") return -1;
 
   const Outcome run = Run(args, input);
   if (run.code < 0 || run.code > 2) __builtin_trap();
   if (run.code == 2 && run.err.empty()) __builtin_trap();
   const std::string_view command = args.empty() ? "" : args[0];
-  // An announcement may come with a note on standard error, nothing else may.
-  const bool note = command == "announce" && run.err.starts_with("floordraw: note: ");
+  const bool checks = command == "verify" || command == "link";
+  // An announcement, and the link of a record whose fields differ, may come
+  // with a note on standard error; nothing else may.
+  const bool note = (command == "announce" || (command == "link" && run.code == 1)) &&
+                    run.err.starts_with("floordraw: note: ");
   if (run.code != 2 && (run.out.empty() || !(run.err.empty() || note))) __builtin_trap();
-  if (run.code == 1 && command != "verify") __builtin_trap();
+  if (run.code == 1 && !checks) __builtin_trap();
+
+  // A link carries a record that verify answers as the command did: a drawn
+  // one verifies.
+  if (run.code != 2 && (command == "link" || run.out.starts_with(FLOORDRAW_VERIFY_ADDRESS "#"))) {
+    if (!run.out.ends_with('\n')) __builtin_trap();
+    const auto record =
+        floordraw::RecordFromLink(std::string_view(run.out).substr(0, run.out.size() - 1));
+    if (!record) __builtin_trap();
+    const std::string_view verify[] = {"verify"};
+    if (Run(verify, *record).code != run.code) __builtin_trap();
+  }
 
   // A record the program draws is one it verifies.
   if (run.code == 0 && command == "draw" && run.out.starts_with("floordraw-draw-v1\n")) {

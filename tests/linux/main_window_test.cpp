@@ -60,6 +60,11 @@ class MainWindowTest : public QObject {
   void startsEmptyWithTheCaretInTheFirstField() {
     QCOMPARE(form->windowTitle(), QStringLiteral("Quisbarn！博客楼层抽奖程序 1.0"));
     QCOMPARE(form->size(), QSize(401, 292));
+    QCOMPARE(form->Label3->pos(), QPoint(284, 20));
+    QCOMPARE(form->Label6->pos(), QPoint(276, 264));
+    QCOMPARE(form->Edit3->geometry(), QRect(344, 16, 45, 21));
+    QCOMPARE(form->Button1->geometry(), QRect(104, 56, 189, 37));
+    QCOMPARE(form->Memo1->geometry(), QRect(12, 132, 377, 117));
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);

@@ -29,6 +29,7 @@
 #include <variant>
 
 #include "core/public/public_draw.h"
+#include "core/public/record_link.h"
 #include "core/text/texts.h"
 #include "linux/main_window.h"
 #include "linux/public_window.h"
@@ -182,12 +183,6 @@ class PublicWindowTest : public QObject {
     form->show();
     return QTest::qWaitForWindowActive(form.get());
   }
-  void Draw(const QString& start, const QString& end, const QString& count) {
-    form->Edit1->setText(start);
-    form->Edit2->setText(end);
-    form->Edit3->setText(count);
-    form->Button1->click();
-  }
   void AnnounceAndDraw() {
     Announce();
     Type(window->valueEdit, kValue);
@@ -215,8 +210,9 @@ class PublicWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), window->firstEdit);
     QCOMPARE(window->excludeEdit->accessibleName(), QStringLiteral("排除楼层："));
     QCOMPARE(window->winnersList->accessibleName(), QStringLiteral("抽奖结果："));
-    for (QWidget* shut : {window->copyPostButton, window->drawButton, window->replacementButton,
-                          window->copyRecordButton, window->saveRecordButton}) {
+    for (QWidget* shut :
+         {window->copyPostButton, window->drawButton, window->replacementButton,
+          window->copyRecordButton, window->copyLinkButton, window->saveRecordButton}) {
       QVERIFY2(!shut->isEnabled(), qPrintable(shut->accessibleName()));
     }
     QVERIFY(window->verifyButton->isEnabled());
@@ -238,12 +234,13 @@ class PublicWindowTest : public QObject {
 
     // Every control enabled now: the order runs down step one, then two, then three.
     const QList<QWidget*> order = {
-        window->firstEdit,        window->lastEdit,         window->countEdit,
-        window->excludeEdit,      window->sourceEdit,       window->roundButton,
-        window->announceButton,   window->copyPostButton,   window->announcementView,
-        window->valueEdit,        window->drawButton,       window->replacementButton,
-        window->copyRecordButton, window->saveRecordButton, window->winnersList,
-        window->recordView,       window->verifyButton,     window->openPageButton};
+        window->firstEdit,        window->lastEdit,       window->countEdit,
+        window->excludeEdit,      window->sourceEdit,     window->roundButton,
+        window->announceButton,   window->copyPostButton, window->announcementView,
+        window->valueEdit,        window->drawButton,     window->replacementButton,
+        window->copyRecordButton, window->copyLinkButton, window->saveRecordButton,
+        window->winnersList,      window->recordView,     window->verifyButton,
+        window->openPageButton};
     window->firstEdit->setFocus();
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -275,7 +272,8 @@ class PublicWindowTest : public QObject {
     QCOMPARE(window->Session().Record(), std::string(record));
     QCOMPARE(window->recordView->toPlainText(), QString::fromUtf8(record.data(), record.size()));
     QTest::mouseClick(window->copyRecordButton, Qt::LeftButton);
-    QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8(record.data(), record.size()));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromStdString(floordraw::RecordPost(record)));
 
     // The same plan through the core alone.
     auto announced = std::get<floordraw::Announcement>(
@@ -292,29 +290,49 @@ class PublicWindowTest : public QObject {
              floordraw::RecordText(plan, *drawn, floordraw::platform::Sha256));
   }
 
+  // 复制核对链接 copies what `floordraw link` prints for the record (less its
+  // line end); a record over 8 KiB gets a box instead, and 复制记录 then
+  // copies the record alone.
+  void recordLinkIsCopiedOrToldTooLarge() {
+    AnnounceAndDraw();
+    QTest::mouseClick(window->replacementButton, Qt::LeftButton);
+    QTest::mouseClick(window->replacementButton, Qt::LeftButton);
+    QTest::mouseClick(window->copyLinkButton, Qt::LeftButton);
+    // tests/data/public_draw/window_example.txt, which the page is tested on.
+    const std::string_view record = floordraw::testing::kExclusionsRecord;
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromStdString(*floordraw::RecordLink(record)));
+    QVERIFY(QApplication::clipboard()->text().startsWith(FLOORDRAW_VERIFY_ADDRESS "#record="));
+
+    // Two thousand floors of five digits and more: over 8 KiB.
+    window->lastEdit->selectAll();
+    Type(window->lastEdit, QStringLiteral("99999"));
+    window->countEdit->selectAll();
+    Type(window->countEdit, QStringLiteral("2000"));
+    QTest::mouseClick(window->announceButton, Qt::LeftButton);
+    QTest::mouseClick(window->drawButton, Qt::LeftButton);
+    QVERIFY(window->Session().Record().size() > floordraw::kMaxLinkedRecordBytes);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    const std::optional<Box> box =
+        AnswerBox([&] { QTest::mouseClick(window->copyLinkButton, Qt::LeftButton); });
+    QVERIFY(box);
+    QCOMPARE(box->text, ToQString(floordraw::texts::kRecordTooLargeForLink));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    QTest::mouseClick(window->copyRecordButton, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString(window->Session().Record()));
+  }
+
+  // The core holds the table of refusals; here one at each step shows its
+  // box and its field.
   void refusalsNameTheProblemAndFocusTheField_data() {
     QTest::addColumn<QStringList>("fields");  // first, last, count, exclude, source, value
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("focus");  // index into the fields
-    QTest::newRow("first above last") << QStringList{"10", "1", "1", "", "s", ""}
-                                      << ToQString(floordraw::texts::kPublicRangeRefusal) << 0;
-    QTest::newRow("unreadable number")
+    QTest::newRow("at the announcement")
         << QStringList{"1", "1O", "1", "", "s", ""}
         << QStringLiteral("终止楼层必须是 -2147483648 到 2147483647 之间的整数！") << 1;
-    QTest::newRow("count above eligible")
-        << QStringList{"1", "10", "11", "", "s", ""}
-        << ToQString(floordraw::texts::EligibleCountRefusal(10)) << 2;
-    QTest::newRow("bad exclusion item")
-        << QStringList{"1", "10", "1", "2, x3", "s", ""} << QStringLiteral("x3") << 3;
-    QTest::newRow("empty source") << QStringList{"1", "10", "1", "", "", ""}
-                                  << ToQString(floordraw::texts::kSourceEmpty) << 4;
-    QTest::newRow("empty value") << QStringList{"1", "10", "1", "", "s", " "}
-                                 << ToQString(floordraw::texts::kValueEmpty) << 5;
-    QTest::newRow("zero-width space in the value")
-        << QStringList{"1", "10", "1", "", "s", "12\u200B34"}
-        << QStringLiteral(
-               "公开随机值中有字符 U+200B：值只能是用空格隔开的 ASCII 字母、数字和符号！")
-        << 5;
+    QTest::newRow("at the draw") << QStringList{"1", "10", "1", "", "s", " "}
+                                 << QStringLiteral("必须输入公开随机值！") << 5;
   }
   void refusalsNameTheProblemAndFocusTheField() {
     QFETCH(QStringList, fields);
@@ -331,7 +349,7 @@ class PublicWindowTest : public QObject {
     QVERIFY(box);
     QCOMPARE(box->title, QStringLiteral("错误"));
     QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Warning));
-    QVERIFY2(box->text.contains(text), qPrintable(box->text));
+    QCOMPARE(box->text, text);
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QCOMPARE(QApplication::focusWidget(), edits[focus]);
     for (qsizetype i = 0; i < edits.size(); ++i) QCOMPARE(edits[i]->text(), fields[i]);
@@ -435,13 +453,15 @@ class PublicWindowTest : public QObject {
 
   // Opened as the main window opens it, deleted once closed: a close during
   // the draw, before its progress dialog shows, waits for the draw to stop.
+  // Closed from the main window, the main window follows once it has gone.
   void closingDuringADrawClosesOnceTheDrawHasStopped_data() {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("Esc") << true;
-    QTest::newRow("close box") << false;
+    QTest::addColumn<int>("how");  // 0: Esc, 1: its close box, 2: the main window's
+    QTest::newRow("Esc") << 0;
+    QTest::newRow("close box") << 1;
+    QTest::newRow("main window") << 2;
   }
   void closingDuringADrawClosesOnceTheDrawHasStopped() {
-    QFETCH(bool, escape);
+    QFETCH(int, how);
     QVERIFY(ShowMainWindow(std::chrono::minutes(1)));
     QMenu menu;
     form->Memo1->FillContextMenu(menu);
@@ -463,11 +483,9 @@ class PublicWindowTest : public QObject {
       if (!shown || !shown->Session().Drawing()) return;
       poll.stop();
       progressShown = QApplication::activeModalWidget() != nullptr;
-      if (escape) {
-        QTest::keyClick(shown, Qt::Key_Escape);
-      } else {
-        shown->windowHandle()->close();
-      }
+      if (how == 0) QTest::keyClick(shown, Qt::Key_Escape);
+      if (how == 1) shown->windowHandle()->close();
+      if (how == 2) form->windowHandle()->close();
       closedWhileDrawing = shown && shown->Session().Drawing();
     });
     poll.start();
@@ -479,6 +497,48 @@ class PublicWindowTest : public QObject {
     QVERIFY(!shown->isVisible() && !shown->Session().Drawing() && !shown->Session().Drawn());
     QTRY_VERIFY(!shown);
     QVERIFY(!form->PublicDraw());
+    QTRY_COMPARE(form->isVisible(), how != 2);
+  }
+
+  // The main window's close asks the public draw window first, as its own
+  // close box does: a record never saved keeps both open unless the host
+  // says yes.
+  void closingTheMainWindowAsksThePublicWindowFirst_data() {
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("unsaved record, no") << true << int(QMessageBox::No) << false;
+    QTest::newRow("unsaved record, yes") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("nothing to lose") << false << int(QMessageBox::Yes) << true;
+  }
+  void closingTheMainWindowAsksThePublicWindowFirst() {
+    QFETCH(bool, drawn);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QVERIFY(ShowMainWindow());
+    form->OpenPublicDraw();
+    const QPointer<PublicDrawWindow> shown = form->PublicDraw();
+    QVERIFY(shown && QTest::qWaitForWindowActive(shown));
+    if (drawn) {
+      shown->firstEdit->setText(kFirst);
+      shown->lastEdit->setText(kLast);
+      shown->countEdit->setText(kCount);
+      shown->sourceEdit->setText(kSource);
+      shown->announceButton->click();
+      shown->valueEdit->setText(kValue);
+      shown->drawButton->click();
+      QVERIFY(shown->Session().Drawn());
+    }
+    const auto box = AnswerBox([&] { form->windowHandle()->close(); },
+                               static_cast<QMessageBox::StandardButton>(answer));
+    QCOMPARE(box.has_value(), drawn);
+    if (box) {
+      QCOMPARE(box->text, QStringLiteral("记录尚未保存，确定关闭吗？"));
+      QCOMPARE(box->owner, shown.data());
+    }
+    QCOMPARE(form->isVisible(), !closed);
+    QTRY_COMPARE(shown.isNull(), closed);
+    if (!closed) QVERIFY(shown->isVisible() && shown->Session().Drawn());
   }
 
   void savedRecordIsTheRecordInUtf8WithNewlines() {
@@ -705,6 +765,41 @@ class PublicWindowTest : public QObject {
         qPrintable(missingBox->text));
     QCOMPARE(static_cast<int>(missingBox->icon), static_cast<int>(QMessageBox::Critical));
   }
+  // 我的楼层 under a verified verdict: typed, answered at each key; gone
+  // with the verdict.
+  void floorIsAnsweredUnderAVerifiedVerdictOnly() {
+    const QString data = QStringLiteral(FLOORDRAW_PUBLIC_DRAW_DATA);
+    bool hiddenBefore = false, hiddenAfter = false, clearedAfter = false;
+    QString winner, noWin, notAFloor;
+    WithVerifyDialog(window->verifyButton, [&](VerifyDialog& dialog) {
+      Paste(
+          dialog.recordEdit,
+          QString::fromUtf8(floordraw::testing::kExclusionsRecord.data(),
+                            static_cast<qsizetype>(floordraw::testing::kExclusionsRecord.size())));
+      hiddenBefore = !dialog.floorRow->isVisible();
+      QTest::mouseClick(dialog.verifyButton, Qt::LeftButton);
+      Type(dialog.floorEdit, QStringLiteral("10楼"));
+      winner = dialog.floorAnswer->text();
+      QTest::keyClick(dialog.floorEdit, Qt::Key_Backspace);
+      QTest::keyClick(dialog.floorEdit, Qt::Key_Backspace);
+      QTest::keyClick(dialog.floorEdit, Qt::Key_1);
+      noWin = dialog.floorAnswer->text();
+      Type(dialog.floorEdit, QStringLiteral("x"));
+      notAFloor = dialog.floorAnswer->text();
+      openPath = data + QStringLiteral("/tampered_winner_changed.txt");
+      QTest::mouseClick(dialog.openButton, Qt::LeftButton);
+      QTest::mouseClick(dialog.verifyButton, Qt::LeftButton);
+      hiddenAfter = !dialog.floorRow->isVisible();
+      clearedAfter = dialog.floorEdit->text().isEmpty() && dialog.floorAnswer->text().isEmpty();
+    });
+    QVERIFY(hiddenBefore);
+    QCOMPARE(winner, QStringLiteral("10 楼是第 2 个中奖楼层。"));
+    QCOMPARE(noWin, QStringLiteral("11 楼未中奖。"));
+    QCOMPARE(notAFloor, QStringLiteral("请输入一个楼层号（整数）。"));
+    QVERIFY(hiddenAfter);
+    QVERIFY(clearedAfter);
+  }
+
   // An opened record too long to show whole: what is verified is the file,
   // shown cut short and read-only, until 清除 or a paste takes its place.
   // Where the page is, under a scratch prefix: "bin" holds the program.
@@ -880,46 +975,7 @@ class PublicWindowTest : public QObject {
     QCOMPARE(report, ToQString(floordraw::texts::kRecordVerified));
   }
 
-  // The main window's side: its result list saves its lines and opens this window.
-  void menuSavesAllLinesOrTheSelection() {
-    QVERIFY(ShowMainWindow());
-    QMenu empty;
-    form->Memo1->FillContextMenu(empty);
-    QVERIFY(!MenuAction(empty, floordraw::texts::kSaveAsMenu)->isEnabled());
-
-    Draw("1", "1000", "4");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    savePath = dir.filePath("all.txt");
-    QMenu all;
-    form->Memo1->FillContextMenu(all);
-    QVERIFY(!MenuAction(all, floordraw::texts::kSaveSelectionAsMenu));
-    MenuAction(all, floordraw::texts::kSaveAsMenu)->trigger();
-    const QByteArray lines = FileBytes(savePath);
-    QCOMPARE(QString::fromUtf8(lines), form->Memo1->Text());
-    QCOMPARE(lines.count('\n'), 4);
-    QVERIFY(!lines.contains('\r'));
-
-    // Two lines apart: the file holds them in list order.
-    form->Memo1->SelectLines(3, 3);
-    form->Memo1->SelectLines(1, 1);
-    savePath = dir.filePath("selected.txt");
-    QMenu partly;
-    form->Memo1->FillContextMenu(partly);
-    QVERIFY(!MenuAction(partly, floordraw::texts::kSaveAsMenu));
-    MenuAction(partly, floordraw::texts::kSaveSelectionAsMenu)->trigger();
-    const QStringList rows = form->Memo1->Text().split('\n');
-    QCOMPARE(QString::fromUtf8(FileBytes(savePath)), rows[1] + '\n' + rows[3] + '\n');
-
-    // A failure leaves the list as it was.
-    savePath = dir.filePath("missing/all.txt");
-    const auto box = AnswerBox([&] { form->Memo1->SaveAs(); });
-    QVERIFY(box);
-    QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Critical));
-    QVERIFY(box->text.startsWith(QStringLiteral("无法保存“")));
-    QCOMPARE(form->Memo1->LineCount(), std::size_t{4});
-  }
-
+  // The main window's side: its result list's menu opens this window.
   void menuOpensOnePublicWindowFilledFromTheFields() {
     QVERIFY(ShowMainWindow());
     form->Edit1->setText("5");

@@ -1,12 +1,16 @@
-// The result list on its own: selecting with the mouse and keys, copying,
+// The result list: selecting with the mouse and keys, copying, saving,
 // scrolling through ten million lines, and what a screen reader is told.
 #include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <cstdint>
@@ -16,7 +20,11 @@
 #include <numeric>
 #include <vector>
 
+#include "core/text/texts.h"
+#include "linux/main_window.h"
+#include "linux/qt_text.h"
 #include "linux/result_list.h"
+#include "message_box.h"
 
 using floordraw::linux_app::ResultList;
 
@@ -58,6 +66,19 @@ Step Drag(int line) {
 }
 Step Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   return {-1, key, modifiers, false};
+}
+
+QAction* MenuAction(QMenu& menu, std::u16string_view text) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == floordraw::linux_app::ToQString(text)) return action;
+  }
+  return nullptr;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
 }
 
 }  // namespace
@@ -153,6 +174,79 @@ class ResultListTest : public QObject {
     QVERIFY(list->PartlySelected());
     list->Clear();
     QCOMPARE(list->SelectedText(), QString());
+  }
+
+  // A public draw's replacements are saved as replacements, never as winners.
+  void savesTheLinesAsShown() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("lines.txt");
+    list->AddFileActions([&](QWidget*, const QString&) { return path; }, nullptr);
+    const std::vector<std::int32_t> floors = {30, -2, 0, 7, 9};
+    list->Show(floors, 3);
+    const auto saved = [&] {
+      list->SaveAs();
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QCOMPARE(saved(),
+             QStringLiteral("幸运楼层：30\n幸运楼层：-2\n幸运楼层：0\n候补楼层：7\n候补楼层：9\n"));
+    Do(Click(2));
+    Do(Click(3, Qt::ShiftModifier));
+    QCOMPARE(saved(), QStringLiteral("幸运楼层：0\n候补楼层：7\n"));
+  }
+
+  // The main window's list, from its menu: every line, or the selection alone.
+  void menuSavesAllLinesOrTheSelection() {
+    QString savePath;
+    floordraw::linux_app::TForm1Seams seams;
+    seams.services.availableMemory = [] { return std::uint64_t{4} << 30; };
+    seams.saveFileName = [&savePath](QWidget*, const QString&) { return savePath; };
+    floordraw::linux_app::TForm1 form(seams);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ResultList* results = form.Memo1;
+    QMenu empty;
+    results->FillContextMenu(empty);
+    const QAction* unusable = MenuAction(empty, floordraw::texts::kSaveAsMenu);
+    QVERIFY(unusable && !unusable->isEnabled());
+
+    form.Edit1->setText("1");
+    form.Edit2->setText("1000");
+    form.Edit3->setText("4");
+    form.Button1->click();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    savePath = dir.filePath("all.txt");
+    QMenu all;
+    results->FillContextMenu(all);
+    QAction* saveAll = MenuAction(all, floordraw::texts::kSaveAsMenu);
+    QVERIFY(saveAll && !MenuAction(all, floordraw::texts::kSaveSelectionAsMenu));
+    saveAll->trigger();
+    const QByteArray lines = FileBytes(savePath);
+    QCOMPARE(QString::fromUtf8(lines), results->Text());
+    QCOMPARE(lines.count('\n'), 4);
+    QVERIFY(!lines.contains('\r'));
+
+    // Two lines apart: the file holds them in list order.
+    results->SelectLines(3, 3);
+    results->SelectLines(1, 1);
+    savePath = dir.filePath("selected.txt");
+    QMenu partly;
+    results->FillContextMenu(partly);
+    QAction* saveSelection = MenuAction(partly, floordraw::texts::kSaveSelectionAsMenu);
+    QVERIFY(saveSelection && !MenuAction(partly, floordraw::texts::kSaveAsMenu));
+    saveSelection->trigger();
+    const QStringList rows = results->Text().split('\n');
+    QCOMPARE(QString::fromUtf8(FileBytes(savePath)), rows[1] + '\n' + rows[3] + '\n');
+
+    // A failure leaves the list as it was.
+    savePath = dir.filePath("missing/all.txt");
+    const auto box = floordraw::testing::AnswerBox([&] { results->SaveAs(); });
+    QVERIFY(box);
+    QCOMPARE(static_cast<int>(box->icon), static_cast<int>(QMessageBox::Critical));
+    QVERIFY(box->text.startsWith(QStringLiteral("无法保存“")));
+    QCOMPARE(results->LineCount(), std::size_t{4});
   }
 
   // Ten million lines cost the view nothing beyond the winners themselves,

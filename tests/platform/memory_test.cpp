@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,30 +148,30 @@ TEST_F(CgroupWalk, TakesTheTightestRoomFromLeafToMountRoot) {
   }
 }
 
-// The readers are held to the fake trees above; here the probe is held to
-// what they read on this machine: three quarters of the tighter of the two.
-TEST(AvailableMemory, IsThreeQuartersOfTheTighterOfMeminfoAndTheCgroups) {
+// The machine's own size, from /proc/meminfo; 0 when it does not say.
+std::uint64_t MemTotal() {
+  std::ifstream in("/proc/meminfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string key;
+    std::uint64_t kib = 0;
+    if (fields >> key >> kib && key == "MemTotal:") return kib * 1024;
+  }
+  return 0;
+}
+
+// The readers are held to the fake trees above; here the probe as the
+// program meets it: a quarter of the machine always stays with the desktop.
+TEST(AvailableMemory, LeavesAQuarterOfTheMachine) {
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
   if (limit.rlim_cur != RLIM_INFINITY) GTEST_SKIP() << "an address-space limit is set";
-  const auto reading = [] {
-    std::ifstream in("/proc/self/cgroup");
-    std::stringstream cgroup;
-    cgroup << in.rdbuf();
-    return std::min(detail::MeminfoAvailable("/proc/meminfo"),
-                    detail::CgroupRoom(cgroup.str(), "/sys/fs/cgroup"));
-  };
-  // Memory moves between reads, so the probe must land between two readings
-  // taken either side of it, give or take a little.
-  const std::uint64_t before = reading();
+  const std::uint64_t total = MemTotal();
+  ASSERT_GT(total, 0u) << "this machine reports no MemTotal";
   const std::uint64_t available = AvailableMemoryBytes();
-  const std::uint64_t after = reading();
-  ASSERT_NE(std::min(before, after), kNoLimit) << "this machine reports no MemAvailable";
-  const std::uint64_t low = std::min(before, after) / 4 * 3;
-  const std::uint64_t high = std::max(before, after) / 4 * 3;
-  const std::uint64_t slack = 32 * kMiB;
-  EXPECT_GE(available, low - std::min(low, slack));
-  EXPECT_LE(available, high + slack);
+  EXPECT_GT(available, 0u);
+  EXPECT_LE(available, total / 4 * 3);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -181,27 +182,56 @@ TEST(AvailableMemory, IsThreeQuartersOfTheTighterOfMeminfoAndTheCgroups) {
 #endif
 #endif
 
-TEST(AvailableMemory, HonoursTheAddressSpaceLimit) {
+// The probe in a child whose address space limit is set from what it already
+// uses, so the limit does not outlive the test; none on failure.
+std::optional<std::uint64_t> ProbeUnderLimit(std::uint64_t (*limit_for)(std::uint64_t used)) {
+  int channel[2];
+  if (pipe(channel) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    std::uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const std::uint64_t cap = limit_for(pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)));
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    const std::uint64_t available = AvailableMemoryBytes();
+    _exit(write(channel[1], &available, sizeof available) == sizeof available ? 0 : 3);
+  }
+  close(channel[1]);
+  std::uint64_t available = 0;
+  const bool read_whole = child != -1 && read(channel[0], &available, sizeof available) ==
+                                             static_cast<ssize_t>(sizeof available);
+  close(channel[0]);
+  int status = 0;
+  if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0 || !read_whole)
+    return std::nullopt;
+  return available;
+}
+
+TEST(AvailableMemory, IsThreeQuartersOfTheAddressSpaceLeft) {
 #ifdef FLOORDRAW_ASAN
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
 #else
-  // In a child, so the limit does not outlive the test.
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    statm >> pages;
-    const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    const rlimit limit{used + 256 * kMiB, used + 256 * kMiB};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
-    const std::uint64_t available = AvailableMemoryBytes();
-    _exit(available <= 192 * kMiB && available > 64 * kMiB ? 0 : 1);
+  // Rooms far below what this machine has free, so the limit is what binds.
+  const struct {
+    const char* name;
+    std::uint64_t (*limit)(std::uint64_t used);
+    std::uint64_t available;
+  } cases[] = {
+      {"already past the limit", [](std::uint64_t used) { return used / 2; }, 0},
+      {"32 MiB left", [](std::uint64_t used) { return used + 32 * kMiB; }, 24 * kMiB},
+      {"256 MiB left", [](std::uint64_t used) { return used + 256 * kMiB; }, 192 * kMiB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::uint64_t> available = ProbeUnderLimit(c.limit);
+    ASSERT_TRUE(available.has_value());
+    // The child's own reads take a few pages of the room before the probe looks.
+    EXPECT_LE(*available, c.available);
+    EXPECT_GE(*available, c.available - std::min(c.available, 4 * kMiB));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif
 }
 

@@ -11,7 +11,7 @@
 
 #include "core/public/public_draw.h"
 #include "core/public/public_record.h"
-#include "core/public/public_texts.h"
+#include "core/public/report_texts.h"
 #include "core/text/json.h"
 #include "core/text/utf.h"
 #include "platform/sha256.h"

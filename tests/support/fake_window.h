@@ -39,7 +39,7 @@ class FakeWindow final : public DrawWindow {
     if (failShow) throw std::bad_alloc();
     for (const std::int32_t floor : winners) lines.push_back(FormatResultLine(floor));
   }
-  void RunDrawJob(JobControl& job) override {
+  void RunJob(JobControl& job) override {
     log.push_back("job " + std::to_string(job.Wanted()));
     if (duringJob) duringJob(job);
     job.Start();

@@ -207,6 +207,17 @@ bool SetClipboardText(HWND owner, const std::wstring& text) {
   return true;
 }
 
+std::string FileBytes(const std::wstring& path) {
+  std::string bytes;
+  if (FILE* file = _wfopen(path.c_str(), L"rb")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
 std::wstring ClipboardText() {
   std::wstring text;
   if (!OpenClipboard(nullptr)) return L"(clipboard busy)";

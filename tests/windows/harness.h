@@ -130,6 +130,9 @@ RECT ClientRectOf(HWND control);
 LOGFONTW FontOf(HWND control);
 bool HasStyle(HWND window, LONG_PTR style);
 
+// A file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::wstring& path);
+
 // False when the clipboard could not be opened.
 bool SetClipboardText(HWND owner, const std::wstring& text);
 std::wstring ClipboardText();

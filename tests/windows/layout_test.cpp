@@ -4,14 +4,23 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+#include <iterator>
+
 #include "harness.h"
 
 namespace floordraw::windows_tests {
 namespace {
 
-bool Placed(HWND control, int left, int top, int width, int height) {
-  const RECT r = ClientRectOf(control);
-  return r.left == left && r.top == top && r.right - r.left == width && r.bottom - r.top == height;
+int Width(const RECT& r) {
+  return r.right - r.left;
+}
+int Height(const RECT& r) {
+  return r.bottom - r.top;
+}
+// Twice the vertical centre, to compare centres without rounding.
+int Middle2(const RECT& r) {
+  return r.top + r.bottom;
 }
 
 WINDOW_TEST("window frame and place") {
@@ -26,6 +35,7 @@ WINDOW_TEST("window frame and place") {
   EXPECT(!HasStyle(window, WS_THICKFRAME));
   RECT client;
   GetClientRect(window, &client);
+  // The original form's size: the main window must look as it always has.
   EXPECT(client.right == 401 && client.bottom == 292);
   RECT frame;
   GetWindowRect(window, &frame);
@@ -43,33 +53,73 @@ WINDOW_TEST("window frame and place") {
 WINDOW_TEST("controls laid out") {
   Shown shown;
   TForm1& f = *shown.form;
-  EXPECT(Placed(f.Edit1, 72, 16, 45, 21));
-  EXPECT(Placed(f.Edit2, 208, 16, 45, 21));
-  EXPECT(Placed(f.Edit3, 344, 16, 45, 21));
-  EXPECT(Placed(f.Button1, 104, 56, 189, 37));
-  EXPECT(Placed(f.Memo1, 12, 132, 377, 117));
+  RECT client;
+  GetClientRect(f.Handle(), &client);
+  const HWND all[] = {f.Label1,  f.Edit1,  f.Label2, f.Edit2,  f.Label3, f.Edit3,
+                      f.Button1, f.Label4, f.Memo1,  f.Label5, f.Label6};
+  // Counted in the order above, when one fails.
+  for (int i = 0; i < std::ssize(all); ++i) {
+    const RECT r = ClientRectOf(all[i]);
+    RECT common;
+    const bool inside = IntersectRect(&common, &r, &client) && EqualRect(&common, &r);
+    if (!inside) std::printf("    control %d outside the client area\n", i);
+    EXPECT(inside);
+    for (int j = i + 1; j < std::ssize(all); ++j) {
+      const RECT o = ClientRectOf(all[j]);
+      const bool apart = !IntersectRect(&common, &r, &o);
+      if (!apart) std::printf("    controls %d and %d overlap\n", i, j);
+      EXPECT(apart);
+    }
+  }
+  const RECT label1 = ClientRectOf(f.Label1), label2 = ClientRectOf(f.Label2),
+             label3 = ClientRectOf(f.Label3), label4 = ClientRectOf(f.Label4),
+             label5 = ClientRectOf(f.Label5), label6 = ClientRectOf(f.Label6);
+  const RECT edit1 = ClientRectOf(f.Edit1), edit2 = ClientRectOf(f.Edit2),
+             edit3 = ClientRectOf(f.Edit3), button = ClientRectOf(f.Button1),
+             list = ClientRectOf(f.Memo1);
+  // One row of three captioned fields, evenly spaced, each caption level
+  // with its field.
+  EXPECT(label1.right <= edit1.left && edit1.right <= label2.left);
+  EXPECT(label2.right <= edit2.left && edit2.right <= label3.left);
+  EXPECT(label3.right <= edit3.left);
+  EXPECT(edit2.left - edit1.left == edit3.left - edit2.left);
+  EXPECT(edit1.left - label1.left == edit2.left - label2.left &&
+         edit2.left - label2.left == edit3.left - label3.left);
+  EXPECT(edit1.top == edit2.top && edit2.top == edit3.top);
+  EXPECT(Middle2(label1) == Middle2(edit1) && Middle2(label2) == Middle2(edit2) &&
+         Middle2(label3) == Middle2(edit3));
+  // Top to bottom: the fields, the button, the list under its caption, the
+  // credit line with the link beside it.
+  EXPECT(edit1.bottom <= button.top && button.bottom <= label4.top);
+  EXPECT(label4.bottom <= list.top && list.bottom <= label5.top);
+  EXPECT(label5.top == label6.top && label5.right <= label6.left);
+  // One margin down the left, mirrored on the right by the list and the last
+  // field; the list as far from its caption as from the credit line, which
+  // is as far again from the window's bottom edge.
+  EXPECT(label1.left == label4.left && label4.left == list.left && list.left == label5.left);
+  EXPECT(list.right == edit3.right && client.right - list.right == list.left);
+  EXPECT(list.top - label4.bottom == label5.top - list.bottom &&
+         label5.top - list.bottom == client.bottom - label5.bottom);
+  // The original form's sizes: the main window must look as it always has.
+  for (const RECT& edit : {edit1, edit2, edit3}) EXPECT(Width(edit) == 45 && Height(edit) == 21);
+  EXPECT(Width(button) == 189 && Height(button) == 37);
+  EXPECT(Height(list) == 117);
   EXPECT_TEXT(Text(f.Button1), L"开始抽奖！");
   const struct {
     HWND label;
-    int left, top;
     const wchar_t* caption;
   } labels[] = {
-      {f.Label1, 12, 20, L"起始楼层："},
-      {f.Label2, 148, 20, L"终止楼层："},
-      {f.Label3, 284, 20, L"抽奖数量："},
-      {f.Label4, 12, 104, L"抽奖结果："},
-      {f.Label5, 12, 264, L"程序制作：Quisbarn！"},
-      {f.Label6, 276, 264, L"" FLOORDRAW_WEB_ADDRESS},
+      {f.Label1, L"起始楼层："},           {f.Label2, L"终止楼层："},
+      {f.Label3, L"抽奖数量："},           {f.Label4, L"抽奖结果："},
+      {f.Label5, L"程序制作：Quisbarn！"}, {f.Label6, L"" FLOORDRAW_WEB_ADDRESS},
   };
   for (const auto& l : labels) {
-    const RECT r = ClientRectOf(l.label);
-    EXPECT(r.left == l.left && r.top == l.top);
-    EXPECT(r.bottom - r.top == 13);  // one line of the 11-pixel font
+    EXPECT(Height(ClientRectOf(l.label)) == 13);  // one line of the 11-pixel font
     EXPECT_TEXT(Text(l.label), l.caption);
     EXPECT(!HasStyle(l.label, WS_TABSTOP));
   }
   // Sized to the caption: the credit line is longer than a field's label.
-  EXPECT(ClientRectOf(f.Label5).right - 12 > ClientRectOf(f.Label1).right - 12);
+  EXPECT(Width(label5) > Width(label1));
 
   for (HWND control : {f.Label1, f.Edit1, f.Button1, f.Memo1, f.Label6}) {
     const LOGFONTW font = FontOf(control);
@@ -98,14 +148,25 @@ WINDOW_TEST("scaled once for a denser screen") {
   ReleaseDC(nullptr, dc);
   const auto scaled = [&](int pixels) { return MulDiv(pixels, zero.cy, 13); };
   EXPECT(zero.cy > 13);
-  RECT client;
+  TForm1 plain(GetModuleHandleW(nullptr), {.calls = recorder.Calls(), .dpi = 96});
+  RECT client, plainClient;
   GetClientRect(f.Handle(), &client);
-  EXPECT(client.right == scaled(401) && client.bottom == scaled(292));
-  EXPECT(Placed(f.Edit3, scaled(344), scaled(16), scaled(45), scaled(21)));
-  EXPECT(Placed(f.Memo1, scaled(12), scaled(132), scaled(377), scaled(117)));
+  GetClientRect(plain.Handle(), &plainClient);
+  EXPECT(client.right == scaled(plainClient.right) && client.bottom == scaled(plainClient.bottom));
+  const struct {
+    HWND control, plain;
+  } controls[] = {{f.Edit3, plain.Edit3}, {f.Button1, plain.Button1}, {f.Memo1, plain.Memo1}};
+  for (const auto& c : controls) {
+    const RECT r = ClientRectOf(c.control);
+    const RECT p = ClientRectOf(c.plain);
+    EXPECT(r.left == scaled(p.left) && r.top == scaled(p.top) && Width(r) == scaled(Width(p)) &&
+           Height(r) == scaled(Height(p)));
+  }
+  // A label is sized to its caption in the scaled font.
   const RECT label = ClientRectOf(f.Label5);
-  EXPECT(label.left == scaled(12) && label.top == scaled(264) &&
-         label.bottom - label.top == zero.cy);
+  const RECT plainLabel = ClientRectOf(plain.Label5);
+  EXPECT(label.left == scaled(plainLabel.left) && label.top == scaled(plainLabel.top) &&
+         Height(label) == zero.cy);
 }
 
 WINDOW_TEST("fields and result list styles") {

@@ -13,10 +13,13 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "core/draw/random.h"
 #include "core/text/errors.h"
@@ -185,31 +188,63 @@ WINDOW_TEST("failure on the worker") {
   EXPECT(ResultFloors(f.Memo1).size() == 3);
 }
 
+// SlowRandom, noting each thread that asks it for a number.
+class WatchedRandom final : public floordraw::RandomSource {
+ public:
+  std::uint32_t Below(std::uint64_t n) override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      askers_.insert(std::this_thread::get_id());
+    }
+    return slow_.Below(n);
+  }
+  std::uint64_t Calls() const { return slow_.Calls(); }
+  std::size_t Askers() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return askers_.size();
+  }
+
+ private:
+  SlowRandom slow_;
+  std::mutex mutex_;
+  std::set<std::thread::id> askers_;
+};
+
 // During a draw the window is disabled, and a click that reaches the
 // handler anyway starts nothing and takes nothing from the running draw.
 WINDOW_TEST("clicks during a draw are ignored") {
-  SlowRandom slow;
-  Shown shown({.random = &slow, .progressDelay = 100ms});
+  WatchedRandom watched;
+  int workers = 0;
+  TForm1Seams seams{.random = &watched, .progressDelay = 100ms};
+  seams.services.startThread = [&workers](std::function<void()> body) {
+    ++workers;
+    std::thread(std::move(body)).detach();
+  };
+  Shown shown(seams);
   TForm1& f = *shown.form;
   Fill(f, L"1", L"100000", L"20000");
   bool disabled = false;
-  std::uint64_t callsBefore = 0, callsAfter = 0;
   WhileRunning([&] { Click(f); },
                [&] {
-                 if (slow.Calls() < 1000) return false;
+                 if (watched.Calls() < 1000) return false;
                  disabled = !IsWindowEnabled(f.Handle());
                  Fill(f, L"1", L"10", L"3");
-                 callsBefore = slow.Calls();
                  SendMessageW(f.Button1, BM_CLICK, 0, 0);
                  f.Button1Click();
                  f.DrawFloors(1, 10, 3);
-                 callsAfter = slow.Calls();
                  return true;
                });
   EXPECT(disabled);
-  // Only the running draw's worker asked for numbers meanwhile.
-  EXPECT(callsAfter - callsBefore < 1000);
-  EXPECT(ResultFloors(f.Memo1).size() == 20000);
+  EXPECT(workers == 1);
+  EXPECT(watched.Askers() == 1);
+  // The winners the same draw lists when nobody clicks meanwhile.
+  SlowRandom alone;
+  Shown undisturbed({.random = &alone});
+  Fill(*undisturbed.form, L"1", L"100000", L"20000");
+  Click(*undisturbed.form);
+  const std::vector<long long> floors = ResultFloors(f.Memo1);
+  EXPECT(floors.size() == 20000);
+  EXPECT(floors == ResultFloors(undisturbed.form->Memo1));
   EXPECT(IsWindowEnabled(f.Handle()));
   EXPECT(shown.recorder.boxes.empty());
 }

@@ -1,5 +1,5 @@
 // The public draw's window: opened from the main window, its three steps,
-// refusals, saving and closing, verification; and the result list's saving.
+// refusals, saving and closing, verification.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -16,8 +16,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/public/post_texts.h"
 #include "core/public/public_draw.h"
-#include "core/public/public_texts.h"
+#include "core/public/record_link.h"
 #include "harness.h"
 #include "platform/sha256.h"
 #include "public_draw_examples.h"
@@ -31,7 +32,6 @@ namespace floordraw::windows_tests {
 namespace {
 
 using windows_app::kPublicDrawCommand;
-using windows_app::kSaveAsCommand;
 using windows_app::PublicDrawWindow;
 
 std::wstring FromUtf8(std::string_view text) {
@@ -86,17 +86,6 @@ class TempFolder {
   std::wstring path_;
 };
 
-std::string FileBytes(const std::wstring& path) {
-  std::string bytes;
-  if (FILE* file = _wfopen(path.c_str(), L"rb")) {
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-      bytes.append(buffer, got);
-    std::fclose(file);
-  }
-  return bytes;
-}
-
 void WriteBytes(const std::wstring& path, std::string_view bytes) {
   if (FILE* file = _wfopen(path.c_str(), L"wb")) {
     std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -144,18 +133,18 @@ constexpr Parameters kExample{L"1", L"30", L"3", L"1，17-19、25", L"比特币�
 constexpr wchar_t kExampleValue[] = L"00000000000000000001a2b3c4d5e6f";
 
 void Enter(PublicDrawWindow& w, const Parameters& p) {
-  SetWindowTextW(w.First, p.first);
-  SetWindowTextW(w.Last, p.last);
-  SetWindowTextW(w.Count, p.count);
-  SetWindowTextW(w.Exclude, p.exclude);
-  SetWindowTextW(w.Source, p.source);
+  SetWindowTextW(w.FirstEdit, p.first);
+  SetWindowTextW(w.LastEdit, p.last);
+  SetWindowTextW(w.CountEdit, p.count);
+  SetWindowTextW(w.ExcludeEdit, p.exclude);
+  SetWindowTextW(w.SourceEdit, p.source);
 }
 
 // Announces the example and draws it with its public value.
 void DrawExample(TForm1& f, PublicDrawWindow& w) {
   Enter(w, kExample);
   Press(f, w.AnnounceButton);
-  SetWindowTextW(w.Value, kExampleValue);
+  SetWindowTextW(w.ValueEdit, kExampleValue);
   Press(f, w.DrawButton);
 }
 
@@ -202,30 +191,31 @@ WINDOW_TEST("public draw opens from the system menu and the list, one window at 
   if (!w) return;
   EXPECT_TEXT(Text(w->Handle()), L"公开抽奖");
   EXPECT(IsWindowVisible(w->Handle()) && GetWindow(w->Handle(), GW_OWNER) == nullptr);
-  EXPECT_TEXT(Text(w->First), L"7");
-  EXPECT(Text(w->Last).empty());
-  EXPECT_TEXT(Text(w->Count), L"3");
-  EXPECT_TEXT(FontOf(w->First).lfFaceName, L"Tahoma");
-  EXPECT(FontOf(w->First).lfHeight == FontOf(f.Edit1).lfHeight);
+  EXPECT_TEXT(Text(w->FirstEdit), L"7");
+  EXPECT(Text(w->LastEdit).empty());
+  EXPECT_TEXT(Text(w->CountEdit), L"3");
+  EXPECT_TEXT(FontOf(w->FirstEdit).lfFaceName, L"Tahoma");
+  EXPECT(FontOf(w->FirstEdit).lfHeight == FontOf(f.Edit1).lfHeight);
   // Nothing to draw from, copy or save yet.
   for (HWND button : {w->CopyPostButton, w->DrawButton, w->ReplacementButton, w->CopyRecordButton,
-                      w->SaveRecordButton})
+                      w->CopyLinkButton, w->SaveRecordButton})
     EXPECT(!IsWindowEnabled(button));
 
   // Each text box is named by the label just before it.
   const struct {
     HWND control;
     const wchar_t* label;
-  } named[] = {
-      {w->First, L"起始楼层："},   {w->Last, L"终止楼层："},       {w->Count, L"抽奖数量："},
-      {w->Exclude, L"排除楼层："}, {w->Source, L"随机值来源："},   {w->Announcement, L"公告："},
-      {w->Value, L"公开随机值："}, {w->WinnerList, L"抽奖结果："}, {w->Record, L"抽奖记录："}};
+  } named[] = {{w->FirstEdit, L"起始楼层："},    {w->LastEdit, L"终止楼层："},
+               {w->CountEdit, L"抽奖数量："},    {w->ExcludeEdit, L"排除楼层："},
+               {w->SourceEdit, L"随机值来源："}, {w->AnnouncementView, L"公告："},
+               {w->ValueEdit, L"公开随机值："},  {w->WinnersList, L"抽奖结果："},
+               {w->RecordView, L"抽奖记录："}};
   for (const auto& [control, label] : named) {
     EXPECT(ClassOf(LabelBefore(control)) == L"Static");
     EXPECT_TEXT(Text(LabelBefore(control)), label);
   }
   // Numbers may be negative: no digits-only edits.
-  for (HWND field : {w->First, w->Last, w->Count}) EXPECT(!HasStyle(field, ES_NUMBER));
+  for (HWND field : {w->FirstEdit, w->LastEdit, w->CountEdit}) EXPECT(!HasStyle(field, ES_NUMBER));
 
   // The list's menu command raises the same window.
   SendMessageW(f.Memo1, WM_COMMAND, kPublicDrawCommand, 0);
@@ -250,14 +240,14 @@ WINDOW_TEST("public draw scaled for a denser screen as the main window is") {
   EXPECT(f.PublicDraw() != nullptr);
   if (!f.PublicDraw()) return;
   const PublicDrawWindow& w = *f.PublicDraw();
-  EXPECT(FontOf(w.First).lfHeight == FontOf(f.Edit1).lfHeight);
+  EXPECT(FontOf(w.FirstEdit).lfHeight == FontOf(f.Edit1).lfHeight);
   // As the main window: by the scaled font's text height over 13.
   const int height =
-      windows_app::TextHeight(reinterpret_cast<HFONT>(SendMessageW(w.First, WM_GETFONT, 0, 0)));
+      windows_app::TextHeight(reinterpret_cast<HFONT>(SendMessageW(w.FirstEdit, WM_GETFONT, 0, 0)));
   const auto scaled = [&](int pixels) { return MulDiv(pixels, height, 13); };
   EXPECT(height > 13);
   // Edits and buttons are as high as the main window's would be.
-  const RECT field = InWindow(w.Value);
+  const RECT field = InWindow(w.ValueEdit);
   const RECT button = InWindow(w.DrawButton);
   EXPECT(field.bottom - field.top == scaled(21) && field.right - field.left >= scaled(200));
   EXPECT(button.bottom - button.top == scaled(25));
@@ -282,27 +272,27 @@ WINDOW_TEST("public draw: announce, draw, replacements, copy and save") {
 
   Enter(w, kExample);
   // Enter in any of step one's fields announces.
-  SetFocus(w.Source);
+  SetFocus(w.SourceEdit);
   PressKey(f, VK_RETURN);
-  EXPECT_TEXT(Text(w.Announcement), FromUtf8(CrLf(announcementText)));
+  EXPECT_TEXT(Text(w.AnnouncementView), FromUtf8(CrLf(announcementText)));
   EXPECT(IsWindowEnabled(w.CopyPostButton) && IsWindowEnabled(w.DrawButton));
   EXPECT(SetClipboardText(f.Handle(), L"before"));
   Press(f, w.CopyPostButton);
   EXPECT_TEXT(ClipboardText(), FromUtf8(CrLf(AnnouncementPost(announcement, platform::Sha256))));
 
   // Enter in the value draws.
-  SetWindowTextW(w.Value, kExampleValue);
-  SetFocus(w.Value);
+  SetWindowTextW(w.ValueEdit, kExampleValue);
+  SetFocus(w.ValueEdit);
   PressKey(f, VK_RETURN);
-  EXPECT(Lines(w.WinnerList) ==
+  EXPECT(Lines(w.WinnersList) ==
          (std::vector<std::wstring>{L"幸运楼层：4", L"幸运楼层：10", L"幸运楼层：13"}));
   Press(f, w.ReplacementButton);
   Press(f, w.ReplacementButton);
-  EXPECT(Lines(w.WinnerList) ==
+  EXPECT(Lines(w.WinnersList) ==
          (std::vector<std::wstring>{L"幸运楼层：4", L"幸运楼层：10", L"幸运楼层：13",
                                     L"候补楼层：26", L"候补楼层：28"}));
   // Copied from the list as they are shown.
-  SetFocus(w.WinnerList);
+  SetFocus(w.WinnersList);
   PressKey(f, 'A', VK_CONTROL);
   PressKey(f, 'C', VK_CONTROL);
   EXPECT_TEXT(ClipboardText(),
@@ -317,9 +307,13 @@ WINDOW_TEST("public draw: announce, draw, replacements, copy and save") {
   if (!floors) return;
   const std::string record = RecordText(std::get<PublicPlan>(plan), *floors, platform::Sha256);
   EXPECT(record == testing::kExclusionsRecord);
-  EXPECT_TEXT(Text(w.Record), FromUtf8(CrLf(record)));
+  EXPECT_TEXT(Text(w.RecordView), FromUtf8(CrLf(record)));
   Press(f, w.CopyRecordButton);
-  EXPECT_TEXT(ClipboardText(), FromUtf8(CrLf(record)));
+  EXPECT_TEXT(ClipboardText(), FromUtf8(CrLf(RecordPost(record))));
+  // What `floordraw link` prints for tests/data/public_draw/window_example.txt,
+  // less its line end.
+  Press(f, w.CopyLinkButton);
+  EXPECT_TEXT(ClipboardText(), FromUtf8(RecordLink(record).value_or("none")));
 
   // Saved with CR LF, under the name offered.
   const TempFolder folder;
@@ -334,6 +328,34 @@ WINDOW_TEST("public draw: announce, draw, replacements, copy and save") {
   EXPECT(shown.recorder.boxes.empty());
 }
 
+WINDOW_TEST("public draw: a record over 8 KiB gets a box for its link, and is copied alone") {
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  Enter(w, {L"1", L"99999", L"2000", L"", L"s"});
+  Press(f, w.AnnounceButton);
+  SetWindowTextW(w.ValueEdit, L"v");
+  Press(f, w.DrawButton);
+  EXPECT(LineCount(w.WinnersList) == 2000);
+  EXPECT(SetClipboardText(f.Handle(), L"before"));
+  Press(f, w.CopyLinkButton);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (shown.recorder.boxes.size() == 1) {
+    const Box& box = shown.recorder.boxes[0];
+    EXPECT_TEXT(
+        box.text,
+        L"记录超过 8 KiB，放不进链接：请把记录文件发给观众，让他们在核对网页中打开文件核对。");
+    EXPECT_TEXT(box.caption, L"错误");
+    EXPECT(box.style == (MB_OK | MB_ICONWARNING) && box.owner == w.Handle());
+  }
+  EXPECT_TEXT(ClipboardText(), L"before");
+  Press(f, w.CopyRecordButton);
+  EXPECT(ClipboardText().starts_with(L"floordraw-draw-v1\r\n"));
+  EXPECT(ClipboardText().ends_with(L"\r\n") &&
+         ClipboardText().find(L"核对链接") == std::wstring::npos);
+}
+
+// The core holds the table of refusals; here one at each step shows its box
+// and its field.
 WINDOW_TEST("public draw refusals name the problem and focus its field") {
   const struct {
     Parameters parameters;
@@ -341,36 +363,11 @@ WINDOW_TEST("public draw refusals name the problem and focus its field") {
     const wchar_t* message;
     HWND PublicDrawWindow::*field;
   } cases[] = {
-      {{L"", L"30", L"3", L"", L"s"}, nullptr, L"必须输入起始楼层！", &PublicDrawWindow::First},
-      {{L"1", L"3x", L"3", L"", L"s"},
-       nullptr,
-       L"终止楼层必须是 -2147483648 到 2147483647 之间的整数！",
-       &PublicDrawWindow::Last},
-      {{L"31", L"30", L"3", L"", L"s"},
-       nullptr,
-       L"起始楼层不能大于终止楼层！",
-       &PublicDrawWindow::First},
-      {{L"1", L"30", L"0", L"", L"s"},
-       nullptr,
-       L"抽奖数量至少要有 1 个！",
-       &PublicDrawWindow::Count},
       {{L"1", L"30", L"3", L"2，x", L"s"},
        nullptr,
        L"排除楼层中的“x”无法识别！",
-       &PublicDrawWindow::Exclude},
-      {{L"1", L"30", L"3", L"25-40", L"s"},
-       nullptr,
-       L"排除楼层中的“25-40”不在起止楼层之间！",
-       &PublicDrawWindow::Exclude},
-      {{L"1", L"30", L"3", L"", L" "},
-       nullptr,
-       L"必须写明公开随机值的来源！",
-       &PublicDrawWindow::Source},
-      {{L"-1", L"1", L"4", L"", L"s"},
-       nullptr,
-       L"抽奖数量多于可抽的楼层数（3 个），不能抽奖！",
-       &PublicDrawWindow::Count},
-      {{L"-1", L"1", L"3", L"", L"s"}, L"", L"必须输入公开随机值！", &PublicDrawWindow::Value},
+       &PublicDrawWindow::ExcludeEdit},
+      {{L"-1", L"1", L"3", L"", L"s"}, L"", L"必须输入公开随机值！", &PublicDrawWindow::ValueEdit},
   };
   for (const auto& c : cases) {
     const int failures = FailureCount();
@@ -379,7 +376,7 @@ WINDOW_TEST("public draw refusals name the problem and focus its field") {
     Enter(w, c.parameters);
     Press(f, w.AnnounceButton);
     if (c.value) {
-      SetWindowTextW(w.Value, c.value);
+      SetWindowTextW(w.ValueEdit, c.value);
       Press(f, w.DrawButton);
     }
     EXPECT(shown.recorder.boxes.size() == 1);
@@ -392,9 +389,9 @@ WINDOW_TEST("public draw refusals name the problem and focus its field") {
     }
     EXPECT(GetFocus() == w.*c.field);
     // Nothing typed is lost.
-    EXPECT_TEXT(Text(w.Last), c.parameters.last);
-    EXPECT_TEXT(Text(w.Exclude), c.parameters.exclude);
-    EXPECT(LineCount(w.WinnerList) == 0 && Text(w.Record).empty());
+    EXPECT_TEXT(Text(w.LastEdit), c.parameters.last);
+    EXPECT_TEXT(Text(w.ExcludeEdit), c.parameters.exclude);
+    EXPECT(LineCount(w.WinnersList) == 0 && Text(w.RecordView).empty());
     if (FailureCount() != failures)
       std::printf("    in the case of \"%s\"\n", Narrow(c.message).c_str());
   }
@@ -406,9 +403,9 @@ WINDOW_TEST("public draw: a pasted value holding a zero-width space is refused i
   Enter(w, {L"1", L"30", L"3", L"", L"s"});
   Press(f, w.AnnounceButton);
   EXPECT(SetClipboardText(f.Handle(), L"12\u200B34"));
-  SetFocus(w.Value);
+  SetFocus(w.ValueEdit);
   PressKey(f, 'V', VK_CONTROL);
-  EXPECT_TEXT(Text(w.Value), L"12\u200B34");
+  EXPECT_TEXT(Text(w.ValueEdit), L"12\u200B34");
   Press(f, w.DrawButton);
   EXPECT(shown.recorder.boxes.size() == 1);
   if (shown.recorder.boxes.size() == 1) {
@@ -419,8 +416,8 @@ WINDOW_TEST("public draw: a pasted value holding a zero-width space is refused i
     EXPECT(box.style == (MB_OK | MB_ICONWARNING));
     EXPECT(box.owner == w.Handle());
   }
-  EXPECT(GetFocus() == w.Value);
-  EXPECT(LineCount(w.WinnerList) == 0 && Text(w.Record).empty());
+  EXPECT(GetFocus() == w.ValueEdit);
+  EXPECT(LineCount(w.WinnersList) == 0 && Text(w.RecordView).empty());
 }
 
 WINDOW_TEST("public draw: drand without one round is announced, then a box says so") {
@@ -438,7 +435,7 @@ WINDOW_TEST("public draw: drand without one round is announced, then a box says 
     EXPECT(box.style == (MB_OK | MB_ICONWARNING));
     EXPECT(box.owner == w.Handle());
   }
-  EXPECT(Text(w.Announcement).find(L"\r\nsource: drand quicknet 第 34,989,412 轮\r\n") !=
+  EXPECT(Text(w.AnnouncementView).find(L"\r\nsource: drand quicknet 第 34,989,412 轮\r\n") !=
          std::wstring::npos);
   EXPECT(IsWindowEnabled(w.DrawButton));
 }
@@ -449,31 +446,33 @@ WINDOW_TEST("replacements run out; edits drop what no longer holds") {
   // Three floors, two winners: one replacement, then no more.
   Enter(w, {L"-1", L"1", L"2", L"", L"s"});
   Press(f, w.AnnounceButton);
-  SetWindowTextW(w.Value, L"v");
+  SetWindowTextW(w.ValueEdit, L"v");
   Press(f, w.DrawButton);
-  EXPECT(LineCount(w.WinnerList) == 2);
+  EXPECT(LineCount(w.WinnersList) == 2);
   Press(f, w.ReplacementButton);
-  EXPECT(LineCount(w.WinnerList) == 3 && Line(w.WinnerList, 2).starts_with(L"候补楼层："));
+  EXPECT(LineCount(w.WinnersList) == 3 && Line(w.WinnersList, 2).starts_with(L"候补楼层："));
   Press(f, w.ReplacementButton);
   EXPECT(shown.recorder.boxes.size() == 1);
   if (!shown.recorder.boxes.empty())
     EXPECT_TEXT(shown.recorder.boxes[0].text,
                 L"抽奖数量与候补数量之和多于可抽的楼层数（3 个），不能抽奖！");
   EXPECT(GetFocus() == w.ReplacementButton);
-  EXPECT(LineCount(w.WinnerList) == 3);
+  EXPECT(LineCount(w.WinnersList) == 3);
 
   // A new value drops the draw and keeps the announcement.
-  const std::wstring announcement = Text(w.Announcement);
-  SetWindowTextW(w.Value, L"w");
-  EXPECT(LineCount(w.WinnerList) == 0 && Text(w.Record).empty());
-  EXPECT(Text(w.Announcement) == announcement && IsWindowEnabled(w.DrawButton));
-  for (HWND button : {w.ReplacementButton, w.CopyRecordButton, w.SaveRecordButton})
+  const std::wstring announcement = Text(w.AnnouncementView);
+  SetWindowTextW(w.ValueEdit, L"w");
+  EXPECT(LineCount(w.WinnersList) == 0 && Text(w.RecordView).empty());
+  EXPECT(Text(w.AnnouncementView) == announcement && IsWindowEnabled(w.DrawButton));
+  for (HWND button :
+       {w.ReplacementButton, w.CopyRecordButton, w.CopyLinkButton, w.SaveRecordButton})
     EXPECT(!IsWindowEnabled(button));
   Press(f, w.DrawButton);
-  EXPECT(LineCount(w.WinnerList) == 2);
+  EXPECT(LineCount(w.WinnersList) == 2);
   // A parameter drops both.
-  SetWindowTextW(w.Source, L"t");
-  EXPECT(LineCount(w.WinnerList) == 0 && Text(w.Record).empty() && Text(w.Announcement).empty());
+  SetWindowTextW(w.SourceEdit, L"t");
+  EXPECT(LineCount(w.WinnersList) == 0 && Text(w.RecordView).empty() &&
+         Text(w.AnnouncementView).empty());
   EXPECT(!IsWindowEnabled(w.DrawButton) && !IsWindowEnabled(w.CopyPostButton));
   // Nothing unsaved is left, so closing does not ask.
   SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
@@ -486,26 +485,12 @@ WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
   Opened opened;
   auto& [shown, f, w] = opened;
   DrawExample(f, w);
-  const HWND order[] = {w.First,
-                        w.Last,
-                        w.Count,
-                        w.Exclude,
-                        w.Source,
-                        w.RoundButton,
-                        w.AnnounceButton,
-                        w.Announcement,
-                        w.CopyPostButton,
-                        w.Value,
-                        w.DrawButton,
-                        w.WinnerList,
-                        w.ReplacementButton,
-                        w.Record,
-                        w.CopyRecordButton,
-                        w.SaveRecordButton,
-                        w.VerifyButton,
-                        w.OpenPageButton,
-                        w.First};
-  SetFocus(w.First);
+  const HWND order[] = {w.FirstEdit,         w.LastEdit,     w.CountEdit,        w.ExcludeEdit,
+                        w.SourceEdit,        w.RoundButton,  w.AnnounceButton,   w.AnnouncementView,
+                        w.CopyPostButton,    w.ValueEdit,    w.DrawButton,       w.WinnersList,
+                        w.ReplacementButton, w.RecordView,   w.CopyRecordButton, w.CopyLinkButton,
+                        w.SaveRecordButton,  w.VerifyButton, w.OpenPageButton,   w.FirstEdit};
+  SetFocus(w.FirstEdit);
   for (std::size_t i = 1; i < std::size(order); ++i) {
     PressKey(f, VK_TAB);
     if (GetFocus() != order[i]) std::printf("    Tab to control %zu\n", i);
@@ -519,10 +504,10 @@ WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
 
   // An unsaved record: Esc asks, No keeps the window, Yes closes it.
   shown.recorder.answers = {IDNO, IDYES};
-  SetFocus(w.Value);
+  SetFocus(w.ValueEdit);
   PressKey(f, VK_ESCAPE);
   EXPECT(f.PublicDraw() == &w && IsWindowVisible(w.Handle()));
-  EXPECT(LineCount(w.WinnerList) == 3);
+  EXPECT(LineCount(w.WinnersList) == 3);
   EXPECT(shown.recorder.boxes.size() == 1);
   if (shown.recorder.boxes.size() == 1) {
     const Box& box = shown.recorder.boxes[0];
@@ -531,7 +516,7 @@ WINDOW_TEST("public draw keyboard: Tab follows the steps, Esc closes") {
     EXPECT(box.style == (MB_YESNO | MB_ICONQUESTION));
     EXPECT(box.owner == w.Handle());
   }
-  SetFocus(w.WinnerList);
+  SetFocus(w.WinnersList);
   PressKey(f, VK_ESCAPE);
   EXPECT(shown.recorder.boxes.size() == 2);
   EXPECT(f.PublicDraw() == nullptr);
@@ -619,7 +604,7 @@ WINDOW_TEST("round picker: the first drand round after the closing time goes in 
   EXPECT_TEXT(Text(w.RoundButton), L"按截止时间选轮次…");
   EXPECT(RoomForText(w.RoundButton) >= 8);
   EXPECT(FindWindowW(windows_app::kRoundClass, nullptr) == nullptr);
-  EXPECT_TEXT(Text(w.Source), kExample.source);
+  EXPECT_TEXT(Text(w.SourceEdit), kExample.source);
   EXPECT(IsWindowEnabled(w.Handle()) && IsWindowEnabled(w.DrawButton));
 
   // Enter in the picker accepts: the source is as if typed, so the
@@ -633,28 +618,63 @@ WINDOW_TEST("round picker: the first drand round after the closing time goes in 
   EXPECT_TEXT(seen.line, line);
   EXPECT(FindWindowW(windows_app::kRoundClass, nullptr) == nullptr);
   const std::wstring source = L"drand quicknet 第 34988213 轮的 randomness";
-  EXPECT_TEXT(Text(w.Source), source);
-  EXPECT(GetFocus() == w.Source);
+  EXPECT_TEXT(Text(w.SourceEdit), source);
+  EXPECT(GetFocus() == w.SourceEdit);
   EXPECT(!IsWindowEnabled(w.DrawButton));
-  EXPECT(Text(w.Announcement).empty());
+  EXPECT(Text(w.AnnouncementView).empty());
   Press(f, w.AnnounceButton);
-  EXPECT(Text(w.Announcement).find(L"\r\nsource: " + source + L"\r\n") != std::wstring::npos);
+  EXPECT(Text(w.AnnouncementView).find(L"\r\nsource: " + source + L"\r\n") != std::wstring::npos);
   EXPECT(shown.recorder.boxes.empty());
 }
 
+// As its own close box does, the public draw's window asks before a record
+// never saved goes, and the main window goes only with it.
 WINDOW_TEST("closing the main window closes the public draw, asking first") {
+  const struct {
+    const char* name;
+    bool drawn;
+    int answer;
+    bool closed;
+  } cases[] = {
+      {"unsaved record, no", true, IDNO, false},
+      {"unsaved record, yes", true, IDYES, true},
+      {"nothing to lose", false, IDYES, true},
+  };
+  for (const auto& c : cases) {
+    const int failures = FailureCount();
+    Opened opened;
+    auto& [shown, f, w] = opened;
+    if (c.drawn) DrawExample(f, w);
+    const HWND window = w.Handle();
+    shown.recorder.answers = {c.answer};
+    SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+    Pump(f);
+    EXPECT(shown.recorder.boxes.size() == (c.drawn ? 1u : 0u));
+    if (c.drawn && shown.recorder.boxes.size() == 1) {
+      const Box& box = shown.recorder.boxes[0];
+      EXPECT_TEXT(box.text, L"记录尚未保存，确定关闭吗？");
+      EXPECT(box.style == (MB_YESNO | MB_ICONQUESTION));
+      EXPECT(box.owner == window);
+    }
+    EXPECT(IsWindow(window) == !c.closed);
+    EXPECT((f.Handle() == nullptr) == c.closed);
+    if (!c.closed) EXPECT(f.PublicDraw() == &w && LineCount(w.WinnersList) == 3);
+    if (FailureCount() != failures) std::printf("    in the case \"%s\"\n", c.name);
+  }
+}
+
+// Windows ending the session asks the same question; the window stays until
+// the session really ends.
+WINDOW_TEST("ending the session asks before an unsaved record goes") {
   Opened opened;
   auto& [shown, f, w] = opened;
   DrawExample(f, w);
   shown.recorder.answers = {IDNO, IDYES};
-  SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
-  Pump(f);
-  EXPECT(shown.recorder.boxes.size() == 1);
-  EXPECT(IsWindow(f.Handle()) && f.PublicDraw() == &w && IsWindow(w.Handle()));
-  SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
-  Pump(f);
+  EXPECT(SendMessageW(w.Handle(), WM_QUERYENDSESSION, 0, 0) == FALSE);
+  EXPECT(SendMessageW(w.Handle(), WM_QUERYENDSESSION, 0, 0) == TRUE);
   EXPECT(shown.recorder.boxes.size() == 2);
-  EXPECT(f.Handle() == nullptr);
+  for (const Box& box : shown.recorder.boxes) EXPECT_TEXT(box.text, L"记录尚未保存，确定关闭吗？");
+  EXPECT(f.PublicDraw() == &w && IsWindow(w.Handle()));
 }
 
 struct ProgressSearch {
@@ -677,7 +697,7 @@ WINDOW_TEST("closing either window during a public draw cancels it, then both cl
     auto& [shown, f, w] = opened;
     Enter(w, {L"-2147483648", L"2147483647", L"20000000", L"", L"s"});
     Press(f, w.AnnounceButton);
-    SetWindowTextW(w.Value, L"v");
+    SetWindowTextW(w.ValueEdit, L"v");
     const HWND window = w.Handle();
     bool closed = false;
     WhileRunning([&] { SendMessageW(w.DrawButton, BM_CLICK, 0, 0); },
@@ -764,7 +784,7 @@ WINDOW_TEST("saving fails: an error box names the file, nothing is marked saved"
       EXPECT(box.style == (MB_OK | MB_ICONERROR));
       EXPECT(box.owner == w.Handle());
     }
-    EXPECT(LineCount(w.WinnerList) == 3);
+    EXPECT(LineCount(w.WinnersList) == 3);
     // Still unsaved: closing asks.
     shown.recorder.answers = {IDOK, IDNO};
     SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
@@ -772,50 +792,6 @@ WINDOW_TEST("saving fails: an error box names the file, nothing is marked saved"
     EXPECT(shown.recorder.boxes.size() == 2 && f.PublicDraw() == &w);
   }
   EXPECT_TEXT(FromUtf8(FileBytes(folder / L"file")), L"a file, not a folder");
-}
-
-WINDOW_TEST("result list saves all its lines or the selected ones") {
-  Shown shown;
-  TForm1& f = *shown.form;
-  const TempFolder folder;
-  const std::wstring path = folder / L"结果.txt";
-  shown.recorder.savePath = path;
-  // Nothing to save yet.
-  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
-  EXPECT(shown.recorder.offeredNames.empty());
-
-  Fill(f, L"1", L"1000", L"20");
-  Click(f);
-  std::string all;
-  for (int row = 0; row < 20; ++row) all += Narrow(Line(f.Memo1, row)) + "\r\n";
-  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
-  EXPECT(shown.recorder.offeredNames == std::vector<std::wstring>{L"抽奖结果.txt"});
-  EXPECT(FileBytes(path) == all);
-
-  // A partial selection is saved alone, over the earlier file.
-  for (const int row : {7, 2}) Select(f.Memo1, row);
-  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
-  EXPECT(FileBytes(path) == Narrow(Line(f.Memo1, 2)) + "\r\n" + Narrow(Line(f.Memo1, 7)) + "\r\n");
-  // All selected is all.
-  SetFocus(f.Memo1);
-  PressKey(f, 'A', VK_CONTROL);
-  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
-  EXPECT(FileBytes(path) == all);
-  EXPECT(shown.recorder.boxes.empty());
-
-  // A failure: the box names the file; the list and the old file stay.
-  const std::wstring missing = folder / L"missing\\结果.txt";
-  shown.recorder.savePath = missing;
-  SendMessageW(f.Memo1, WM_COMMAND, kSaveAsCommand, 0);
-  EXPECT(shown.recorder.boxes.size() == 1);
-  if (!shown.recorder.boxes.empty()) {
-    const Box& box = shown.recorder.boxes[0];
-    EXPECT(box.text.starts_with(L"无法保存“" + missing + L"”："));
-    EXPECT_TEXT(box.caption, L"错误");
-    EXPECT(box.style == (MB_OK | MB_ICONERROR));
-    EXPECT(box.owner == f.Handle());
-  }
-  EXPECT(LineCount(f.Memo1) == 20 && FileBytes(path) == all);
 }
 
 // One turn of the user's in the verification dialog: run once the messages
@@ -1150,6 +1126,60 @@ WINDOW_TEST("verify dialog: a paste reaches the verifier as copied, a large one 
   }
 }
 
+// Typed as the keyboard's characters reach an edit.
+Step Typed(int id, std::wstring_view text) {
+  return [id, text = std::wstring(text)](HWND dialog) {
+    for (const wchar_t c : text) PostMessageW(Item(dialog, id), WM_CHAR, c, 1);
+    return true;
+  };
+}
+
+WINDOW_TEST("verify dialog: 我的楼层 is answered under a verified verdict only") {
+  using namespace windows_app;
+  Opened opened;
+  auto& [shown, f, w] = opened;
+  std::string tampered(testing::kExclusionsRecord);
+  tampered.replace(tampered.find("4, 10, 13"), 9, "4, 10, 14");
+  const TempFolder folder;
+  WriteBytes(folder / L"tampered.txt", tampered);
+  shown.recorder.openPath = folder / L"tampered.txt";
+  struct Seen {
+    bool shown = false;
+    std::wstring text, answer;
+  };
+  const auto look = [](Seen& into) -> Step {
+    return [&into](HWND in) {
+      into = {IsWindowVisible(Item(in, kVerifyFloorId)) != FALSE, Text(Item(in, kVerifyFloorId)),
+              Text(Item(in, kVerifyFloorAnswerId))};
+      return true;
+    };
+  };
+  Seen before, winner, noWin, afterTampered;
+  std::wstring verified, differs;
+  EXPECT(InVerifyDialog(f, w,
+                        {[&](HWND in) {
+                           SetClipboardText(in, CrLf(FromUtf8(testing::kExclusionsRecord)));
+                           SetFocus(Item(in, kVerifyRecordId));
+                           return true;
+                         },
+                         Key('V', VK_CONTROL), look(before), Verify(verified),
+                         [](HWND in) {
+                           SetFocus(Item(in, kVerifyFloorId));
+                           return true;
+                         },
+                         Typed(kVerifyFloorId, L"10楼"), look(winner), Key(VK_BACK), Key(VK_BACK),
+                         Typed(kVerifyFloorId, L"1"), look(noWin), ClickOn(kVerifyOpenId),
+                         Verify(differs), look(afterTampered)}));
+  EXPECT(!before.shown);
+  EXPECT_TEXT(verified, kVerified);
+  EXPECT(winner.shown);
+  EXPECT_TEXT(winner.answer, L"10 楼是第 2 个中奖楼层。");
+  EXPECT_TEXT(noWin.text, L"11");
+  EXPECT_TEXT(noWin.answer, L"11 楼未中奖。");
+  EXPECT(differs.starts_with(L"记录未通过验证："));
+  EXPECT(!afterTampered.shown && afterTampered.text.empty() && afterTampered.answer.empty());
+}
+
 WINDOW_TEST("verify dialog keyboard: Tab order, Enter presses the focused button, Esc closes") {
   using namespace windows_app;
   Opened opened;
@@ -1322,17 +1352,17 @@ WINDOW_TEST("public draw opens centred in the work area at every density, showin
     EXPECT(HasStyle(w.Handle(), WS_THICKFRAME | WS_MAXIMIZEBOX));
 
     DrawWithReplacements(f, w);
-    EXPECT(LineCount(w.WinnerList) == 5);
+    EXPECT(LineCount(w.WinnersList) == 5);
     // No line wraps: they scroll sideways.
-    for (const HWND box : {w.Announcement, w.Record}) {
+    for (const HWND box : {w.AnnouncementView, w.RecordView}) {
       EXPECT(HasStyle(box, WS_HSCROLL | ES_AUTOHSCROLL));
       EXPECT(BoxLines(box) == TextLines(Text(box)));
     }
     const bool cut = frame.bottom - frame.top == area.bottom - area.top;
     if (!cut) {
       // The whole announcement with its fingerprint, the whole record.
-      EXPECT(VisibleLines(w.Announcement) >= BoxLines(w.Announcement));
-      EXPECT(VisibleLines(w.Record) >= BoxLines(w.Record));
+      EXPECT(VisibleLines(w.AnnouncementView) >= BoxLines(w.AnnouncementView));
+      EXPECT(VisibleLines(w.RecordView) >= BoxLines(w.RecordView));
       EXPECT(!Scrolls(w.Handle(), SB_VERT) && !Scrolls(w.Handle(), SB_HORZ));
     }
     // Cut to the work area, it scrolls only when even its least does not fit.
@@ -1340,10 +1370,10 @@ WINDOW_TEST("public draw opens centred in the work area at every density, showin
     EXPECT(ReachedByScrolling(w.Handle(), w.DrawButton));
 
     // The edits of the first two steps start on one column.
-    const LONG column = InWindow(w.First).left;
-    for (const HWND edit : {w.Exclude, w.Source, w.Announcement, w.Value})
+    const LONG column = InWindow(w.FirstEdit).left;
+    for (const HWND edit : {w.ExcludeEdit, w.SourceEdit, w.AnnouncementView, w.ValueEdit})
       EXPECT(InWindow(edit).left == column);
-    for (const HWND edit : {w.First, w.Exclude, w.Source, w.Value})
+    for (const HWND edit : {w.FirstEdit, w.ExcludeEdit, w.SourceEdit, w.ValueEdit})
       EXPECT(InWindow(LabelBefore(edit)).right <= column);
   });
 }
@@ -1355,7 +1385,7 @@ WINDOW_TEST("public draw: larger, its boxes grow; it keeps a least size, and scr
     if (!opened.w) return;
     PublicDrawWindow& w = *opened.w;
     DrawWithReplacements(*opened.shown.form, w);
-    const HWND boxes[] = {w.Announcement, w.WinnerList, w.Record};
+    const HWND boxes[] = {w.AnnouncementView, w.WinnersList, w.RecordView};
     RECT before[std::size(boxes)];
     for (std::size_t i = 0; i < std::size(boxes); ++i) before[i] = InWindow(boxes[i]);
     const RECT opening = FrameOf(w.Handle());
@@ -1365,11 +1395,12 @@ WINDOW_TEST("public draw: larger, its boxes grow; it keeps a least size, and scr
       const RECT after = InWindow(boxes[i]);
       EXPECT(after.bottom - after.top > before[i].bottom - before[i].top);
     }
-    EXPECT(InWindow(w.Record).right - InWindow(w.Record).left > before[2].right - before[2].left);
+    EXPECT(InWindow(w.RecordView).right - InWindow(w.RecordView).left >
+           before[2].right - before[2].left);
     // The list's one column spans it.
     RECT list;
-    GetClientRect(w.WinnerList, &list);
-    EXPECT(SendMessageW(w.WinnerList, LVM_GETCOLUMNWIDTH, 0, 0) == list.right);
+    GetClientRect(w.WinnersList, &list);
+    EXPECT(SendMessageW(w.WinnersList, LVM_GETCOLUMNWIDTH, 0, 0) == list.right);
 
     // Made as small as it goes: its least size, smaller than it opened,
     // with everything still in view.
@@ -1384,9 +1415,9 @@ WINDOW_TEST("public draw: larger, its boxes grow; it keeps a least size, and scr
     EXPECT(!Scrolls(w.Handle(), SB_VERT) && !Scrolls(w.Handle(), SB_HORZ));
     RECT client;
     GetClientRect(w.Handle(), &client);
-    for (const HWND control :
-         {w.First, w.Count, w.RoundButton, w.AnnounceButton, w.Announcement, w.CopyPostButton,
-          w.DrawButton, w.WinnerList, w.Record, w.SaveRecordButton, w.OpenPageButton})
+    for (const HWND control : {w.FirstEdit, w.CountEdit, w.RoundButton, w.AnnounceButton,
+                               w.AnnouncementView, w.CopyPostButton, w.DrawButton, w.WinnersList,
+                               w.RecordView, w.SaveRecordButton, w.OpenPageButton})
       EXPECT(Within(InWindow(control), client));
   }
   {
@@ -1423,7 +1454,7 @@ WINDOW_TEST("public draw: larger, its boxes grow; it keeps a least size, and scr
     GetClientRect(w.Handle(), &client);
     EXPECT(!Within(InWindow(w.VerifyButton), client));
     SetFocus(w.SaveRecordButton);
-    for (const HWND next : {w.VerifyButton, w.OpenPageButton, w.First}) {
+    for (const HWND next : {w.VerifyButton, w.OpenPageButton, w.FirstEdit}) {
       PressKey(*opened.shown.form, VK_TAB);
       EXPECT(GetFocus() == next && Within(InWindow(next), client));
     }

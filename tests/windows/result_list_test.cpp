@@ -1,5 +1,5 @@
 // The result list with many lines: listing a million at once, selecting and
-// copying them from the keyboard and from the context menu.
+// copying them from the keyboard and from the context menu, and saving them.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,6 +12,8 @@
 
 #include "core/draw/random.h"
 #include "harness.h"
+#include "windows/controls.h"
+#include "windows/result_list.h"
 
 namespace floordraw::windows_tests {
 namespace {
@@ -208,6 +210,85 @@ WINDOW_TEST("context menu copies and selects all") {
   EXPECT(menu.place.top == line.bottom);
   EXPECT(SelectedCount(f.Memo1) == 20);
   EXPECT(shown.recorder.boxes.empty());
+}
+
+// A public draw's replacements are saved as replacements, never as winners.
+WINDOW_TEST("saving writes the lines as the list shows them") {
+  Shown shown;
+  TForm1& f = *shown.form;
+  const SystemCalls calls = shown.recorder.Calls();
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(f.Memo1, WM_GETFONT, 0, 0));
+  windows_app::ResultList list(
+      f.Handle(),
+      {.className = WC_LISTVIEWW, .left = 12, .top = 12, .width = 200, .height = 100, .id = 999},
+      windows_app::ScaleFor(96, font), font, calls, true);
+  const std::int32_t floors[] = {30, -2, 0, 7, 9};
+  list.Show(floors, 3);
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path =
+      std::wstring(folder) + L"floordraw-lines-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+  shown.recorder.savePath = path;
+  const auto saved = [&] {
+    list.SaveAs();
+    return FileBytes(path);
+  };
+  EXPECT(saved() ==
+         "幸运楼层：30\r\n幸运楼层：-2\r\n幸运楼层：0\r\n候补楼层：7\r\n候补楼层：9\r\n");
+  for (const int row : {3, 2}) Select(list.Handle(), row);
+  EXPECT(saved() == "幸运楼层：0\r\n候补楼层：7\r\n");
+  DeleteFileW(path.c_str());
+  EXPECT(shown.recorder.boxes.empty());
+}
+
+// The main window's list, from its menu: every line, or the selection alone.
+WINDOW_TEST("result list saves all its lines or the selected ones") {
+  Shown shown;
+  TForm1& f = *shown.form;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder =
+      std::wstring(temp) + L"floordraw-results-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring path = folder + L"-结果.txt";
+  shown.recorder.savePath = path;
+  // Nothing to save yet.
+  SendMessageW(f.Memo1, WM_COMMAND, windows_app::kSaveAsCommand, 0);
+  EXPECT(shown.recorder.offeredNames.empty());
+
+  Fill(f, L"1", L"1000", L"20");
+  Click(f);
+  std::string all;
+  for (int row = 0; row < 20; ++row) all += Narrow(Line(f.Memo1, row)) + "\r\n";
+  SendMessageW(f.Memo1, WM_COMMAND, windows_app::kSaveAsCommand, 0);
+  EXPECT(shown.recorder.offeredNames == std::vector<std::wstring>{L"抽奖结果.txt"});
+  EXPECT(FileBytes(path) == all);
+
+  // A partial selection is saved alone, over the earlier file.
+  for (const int row : {7, 2}) Select(f.Memo1, row);
+  SendMessageW(f.Memo1, WM_COMMAND, windows_app::kSaveAsCommand, 0);
+  EXPECT(FileBytes(path) == Narrow(Line(f.Memo1, 2)) + "\r\n" + Narrow(Line(f.Memo1, 7)) + "\r\n");
+  // All selected is all.
+  SetFocus(f.Memo1);
+  PressKey(f, 'A', VK_CONTROL);
+  SendMessageW(f.Memo1, WM_COMMAND, windows_app::kSaveAsCommand, 0);
+  EXPECT(FileBytes(path) == all);
+  EXPECT(shown.recorder.boxes.empty());
+
+  // A failure, in a folder that is not there: the box names the file; the
+  // list and the old file stay.
+  const std::wstring missing = folder + L"\\结果.txt";
+  shown.recorder.savePath = missing;
+  SendMessageW(f.Memo1, WM_COMMAND, windows_app::kSaveAsCommand, 0);
+  EXPECT(shown.recorder.boxes.size() == 1);
+  if (!shown.recorder.boxes.empty()) {
+    const Box& box = shown.recorder.boxes[0];
+    EXPECT(box.text.starts_with(L"无法保存“" + missing + L"”："));
+    EXPECT_TEXT(box.caption, L"错误");
+    EXPECT(box.style == (MB_OK | MB_ICONERROR));
+    EXPECT(box.owner == f.Handle());
+  }
+  EXPECT(LineCount(f.Memo1) == 20 && FileBytes(path) == all);
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace

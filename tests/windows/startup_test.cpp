@@ -129,39 +129,49 @@ WINDOW_TEST("program window caption") {
   EXPECT(CloseAndWait(started) == 0);
 }
 
+// Two starts a moment apart must not draw alike: the seed follows a clock far
+// finer than the millisecond tick.
 WINDOW_TEST("seed") {
-  LARGE_INTEGER before, after;
-  QueryPerformanceCounter(&before);
-  const std::uint32_t seed = floordraw::platform::RandomSeed();
-  QueryPerformanceCounter(&after);
-  const auto low = static_cast<std::uint32_t>(before.QuadPart);
-  EXPECT(seed - low <= static_cast<std::uint32_t>(after.QuadPart) - low);
+  std::uint32_t previous = floordraw::platform::RandomSeed();
+  for (int i = 0; i < 5; ++i) {
+    Sleep(2);
+    const std::uint32_t seed = floordraw::platform::RandomSeed();
+    // A distance either way round, as the low bits of a counter wrap.
+    const std::uint32_t distance = std::min(seed - previous, previous - seed);
+    if (distance < 1000)
+      std::printf("    %lu, then %lu\n", static_cast<unsigned long>(previous),
+                  static_cast<unsigned long>(seed));
+    EXPECT(distance >= 1000);
+    previous = seed;
+  }
 }
 
-// Three quarters of the smaller of free physical memory and free address
-// space, worked out apart from the program; 0 when the system cannot say.
-std::uint64_t ShareOfFreeMemory() {
+struct MemoryFacts {
+  std::uint64_t totalPhysical = 0, totalAddressSpace = 0;
+  // The smaller of free physical memory and free address space.
+  std::uint64_t free = 0;
+};
+
+MemoryFacts ReadMemoryFacts() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
-  if (!GlobalMemoryStatusEx(&status)) return 0;
-  const std::uint64_t room = std::min(status.ullAvailPhys, status.ullAvailVirtual);
-  return room - room / 4;
+  if (!GlobalMemoryStatusEx(&status)) return {};
+  return {status.ullTotalPhys, status.ullTotalVirtual,
+          std::min(status.ullAvailPhys, status.ullAvailVirtual)};
 }
 
 WINDOW_TEST("available memory") {
-  const std::uint64_t before = ShareOfFreeMemory();
+  const MemoryFacts before = ReadMemoryFacts();
   const std::uint64_t available = floordraw::platform::AvailableMemoryBytes();
-  const std::uint64_t after = ShareOfFreeMemory();
-  EXPECT(before > 0 && after > 0);
-  // Other processes allocate and free between the reads; a wrong share, or
-  // the wrong one of the two figures, is far outside this.
-  const std::uint64_t slack = std::max(before, after) / 32;
-  const std::uint64_t low = std::min(before, after) - std::min(std::min(before, after), slack);
-  const std::uint64_t high = std::max(before, after) + slack;
-  if (available < low || available > high)
-    std::printf("    got %llu, want %llu to %llu\n", static_cast<unsigned long long>(available),
-                static_cast<unsigned long long>(low), static_cast<unsigned long long>(high));
-  EXPECT(available >= low && available <= high);
+  const MemoryFacts after = ReadMemoryFacts();
+  EXPECT(before.free > 0 && after.free > 0);
+  // A quarter of the machine and of the address space always stays back.
+  EXPECT(available <= before.totalPhysical / 4 * 3);
+  EXPECT(available <= before.totalAddressSpace / 4 * 3);
+  // Of what is free, most but never all; the bounds leave room for other
+  // processes' allocations between the reads.
+  EXPECT(available > std::min(before.free, after.free) / 2);
+  EXPECT(available <= std::max(before.free, after.free) / 8 * 7);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ class Job final : public JobControl {
   Slot result_;
 };
 
-// The main window's draw.
+// A draw's job, the main window's and the public draw's.
 using DrawJob = Job<Winners>;
 
 // A window's close, or the program's quit, while the window may be running a

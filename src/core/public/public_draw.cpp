@@ -5,6 +5,7 @@
 #include "core/draw/random.h"
 #include "core/public/characters.h"
 #include "core/public/drand_round.h"
+#include "core/public/record_keys.h"
 #include "core/text/digits.h"
 #include "core/text/errors.h"
 #include "core/text/texts.h"
@@ -21,17 +22,6 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// "key: value\n", or "key:\n" when there is no value.
-void AppendLine(std::string& out, std::string_view key, std::string_view value) {
-  out += key;
-  out += ':';
-  if (!value.empty()) {
-    out += ' ';
-    out += value;
-  }
-  out += '\n';
-}
-
 void AppendList(std::string& out, std::span<const std::int32_t> floors) {
   for (std::size_t i = 0; i < floors.size(); ++i) {
     if (i > 0) out += ", ";
@@ -39,12 +29,16 @@ void AppendList(std::string& out, std::span<const std::int32_t> floors) {
   }
 }
 
-void AppendListLine(std::string& out, std::string_view key, std::span<const std::int32_t> floors) {
-  out += key;
-  out += ':';
-  if (!floors.empty()) out += ' ';
+void AppendListLine(std::string& out, RecordKey key, std::span<const std::int32_t> floors) {
+  AppendKey(out, key, !floors.empty());
   AppendList(out, floors);
   out += '\n';
+}
+
+// What ends an announcement as published and a record alike.
+void AppendFingerprintLine(std::string& out, const Announcement& announcement,
+                           Sha256Function sha256) {
+  AppendKeyLine(out, RecordKey::Fingerprint, Fingerprint(announcement, sha256));
 }
 
 std::uint64_t ReadBigEndian(const std::uint8_t* bytes) {
@@ -140,7 +134,7 @@ std::uint64_t RecordBytes(const PublicPlan& plan) {
 
 std::string SeedMessage(const PublicPlan& plan) {
   std::string message = AnnouncementText(plan.announcement);
-  AppendLine(message, "value", plan.value);
+  AppendKeyLine(message, RecordKey::Value, plan.value);
   return message;
 }
 
@@ -198,18 +192,19 @@ bool NamesNoDrandRound(const Announcement& announcement) {
 }
 
 std::string AnnouncementText(const Announcement& announcement) {
-  std::string text = "floordraw-draw-v1\n";
+  std::string text(kRecordHeader);
+  text += '\n';
   std::string number;
-  const auto numberLine = [&](std::string_view key, std::int32_t value) {
+  const auto numberLine = [&](RecordKey key, std::int32_t value) {
     number.clear();
     AppendInt(number, value);
-    AppendLine(text, key, number);
+    AppendKeyLine(text, key, number);
   };
-  numberLine("first", announcement.first);
-  numberLine("last", announcement.last);
-  numberLine("count", announcement.count);
-  AppendLine(text, "exclude", ExclusionText(announcement.excluded));
-  AppendLine(text, "source", announcement.source);
+  numberLine(RecordKey::First, announcement.first);
+  numberLine(RecordKey::Last, announcement.last);
+  numberLine(RecordKey::Count, announcement.count);
+  AppendKeyLine(text, RecordKey::Exclude, ExclusionText(announcement.excluded));
+  AppendKeyLine(text, RecordKey::Source, announcement.source);
   return text;
 }
 
@@ -221,6 +216,12 @@ std::string HexDigest(const Sha256Digest& digest) {
 
 std::string Fingerprint(const Announcement& announcement, Sha256Function sha256) {
   return HexDigest(sha256(Bytes(AnnouncementText(announcement))));
+}
+
+std::string FingerprintedAnnouncement(const Announcement& announcement, Sha256Function sha256) {
+  std::string text = AnnouncementText(announcement);
+  AppendFingerprintLine(text, announcement, sha256);
+  return text;
 }
 
 std::variant<Refusal, PublicPlan> PlanPublicDraw(Announcement announcement,
@@ -289,9 +290,9 @@ std::string RecordText(const PublicPlan& plan, std::span<const std::int32_t> dra
   const auto winners = std::min(drawn.size(), static_cast<std::size_t>(plan.announcement.count));
   std::string text = SeedMessage(plan);
   text.reserve(text.size() + drawn.size() * kListBytesPerFloor + 128);
-  AppendListLine(text, "winners", drawn.first(winners));
-  AppendListLine(text, "replacements", drawn.subspan(winners));
-  AppendLine(text, "fingerprint", Fingerprint(plan.announcement, sha256));
+  AppendListLine(text, RecordKey::WinnerList, drawn.first(winners));
+  AppendListLine(text, RecordKey::ReplacementList, drawn.subspan(winners));
+  AppendFingerprintLine(text, plan.announcement, sha256);
   return text;
 }
 

@@ -70,6 +70,9 @@ std::string HexDigest(const Sha256Digest& digest);
 
 // Lower-case hex SHA-256 of the announcement's text.
 std::string Fingerprint(const Announcement& announcement, Sha256Function sha256);
+// The announcement as published: its text and its fingerprint line, which
+// also ends a record. UTF-8.
+std::string FingerprintedAnnouncement(const Announcement& announcement, Sha256Function sha256);
 
 struct PublicPlan {
   Announcement announcement;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <type_traits>
 
+#include "core/text/convert.h"
 #include "core/text/digits.h"
 #include "core/text/texts.h"
 
@@ -48,40 +48,6 @@ bool IsSeparator(char16_t c) {
   return c == u',' || c == u'，' || c == u'、';
 }
 
-// A digit's value, or -1; full-width ones only when `wide`.
-int DigitValue(char32_t c, bool wide = true) {
-  if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
-  if (wide && c >= U'０' && c <= U'９') return static_cast<int>(c - U'０');
-  return -1;
-}
-
-bool IsMinus(char32_t c, bool wide = true) {
-  return c == U'-' || (wide && c == U'－');
-}
-
-template <class Char>
-std::optional<std::int32_t> ReadNumber(std::basic_string_view<Char> text, IntSpelling spelling) {
-  const bool wide = spelling == IntSpelling::Typed;
-  const auto at = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(text[i]));
-  };
-  const bool negative = !text.empty() && IsMinus(at(0), wide);
-  if (negative) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  if (spelling == IntSpelling::Canonical && at(0) == U'0' && (text.size() > 1 || negative)) {
-    return std::nullopt;
-  }
-  std::int64_t value = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int digit = DigitValue(at(i), wide);
-    value = value * 10 + digit;
-    if (digit < 0 || value > std::int64_t{1} << 31) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
-
 // Line breaks between items are as good as blanks.
 bool IsGap(char16_t c) {
   return IsBlank(c) || c == u'\r' || c == u'\n' || IsSeparator(c);
@@ -121,7 +87,7 @@ class ExclusionReader {
   }
 
  private:
-  bool DigitAt(std::size_t i) const { return i < text_.size() && DigitValue(text_[i]) >= 0; }
+  bool DigitAt(std::size_t i) const { return i < text_.size() && DigitValue(text_[i], true) >= 0; }
 
   // Length of the range mark at i, or 0.
   std::size_t RangeMark(std::size_t i) const {
@@ -129,7 +95,7 @@ class ExclusionReader {
     const char16_t c = text_[i];
     if (c == u'~' || c == u'～') return 1;
     if (c == u'.' && i + 1 < text_.size() && text_[i + 1] == u'.') return 2;
-    if (IsMinus(c) && !MinusSign(i)) return 1;
+    if (IsMinus(c, true) && !MinusSign(i)) return 1;
     return 0;
   }
 
@@ -139,7 +105,7 @@ class ExclusionReader {
   // does not fit 32 bits.
   std::optional<std::int32_t> Number() {
     std::size_t end = at_;
-    if (end < text_.size() && IsMinus(text_[end]) && MinusSign(end)) ++end;
+    if (end < text_.size() && IsMinus(text_[end], true) && MinusSign(end)) ++end;
     while (DigitAt(end)) ++end;
     const std::optional<std::int32_t> value =
         ReadInt32(text_.substr(at_, end - at_), IntSpelling::Typed);
@@ -252,14 +218,6 @@ std::string NormalizeBlanks(std::string_view text) {
     normal += ' ';
   }
   return normal;
-}
-
-std::optional<std::int32_t> ReadInt32(std::u16string_view text, IntSpelling spelling) {
-  return ReadNumber(text, spelling);
-}
-
-std::optional<std::int32_t> ReadInt32(std::string_view text, IntSpelling spelling) {
-  return ReadNumber(text, spelling);
 }
 
 bool LineSplitter::Next(std::string_view& line) {

@@ -79,17 +79,6 @@ std::string_view TrimBlanks(std::string_view text);
 // space: what a source or a value is hashed as, however a forum spaced it.
 std::string NormalizeBlanks(std::string_view text);
 
-// How a whole number of 32 bits may be spelled; each takes a leading minus.
-enum class IntSpelling {
-  Plain,      // ASCII digits, leading zeros too: an option on the command line
-  Canonical,  // as a record holds it: -?(0|[1-9][0-9]*), not -0
-  Typed,      // Plain, or with full-width digits and minus: a window's field
-};
-// All of `text` as a number spelled so; none when it is anything else or does
-// not fit 32 bits. On UTF-8 text Typed is Plain.
-std::optional<std::int32_t> ReadInt32(std::u16string_view text, IntSpelling spelling);
-std::optional<std::int32_t> ReadInt32(std::string_view text, IntSpelling spelling);
-
 // The lines of a UTF-8 text from `at` on, each ended by CR LF, LF or CR, or,
 // with `lfOnly`, by LF alone; the last by the text's end.
 class LineSplitter {

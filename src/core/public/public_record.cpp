@@ -8,6 +8,8 @@
 #include "core/public/characters.h"
 #include "core/public/drand_round.h"
 #include "core/public/public_input.h"
+#include "core/public/report_texts.h"
+#include "core/text/convert.h"
 #include "core/text/errors.h"
 #include "core/text/utf.h"
 
@@ -15,10 +17,6 @@ namespace floordraw {
 
 namespace {
 
-constexpr std::string_view kHeader = "floordraw-draw-v1";
-constexpr std::array<std::string_view, 9> kKeyNames = {"first",   "last",         "count",
-                                                       "exclude", "source",       "value",
-                                                       "winners", "replacements", "fingerprint"};
 constexpr std::array<std::string_view, 19> kCodes = {"too-large",
                                                      "not-utf8",
                                                      "no-header",
@@ -110,6 +108,7 @@ class Reader {
   Reader(std::string_view record, Sha256Function sha256, const StorageLimits& limits,
          DrawProgress* progress, std::uint64_t maxBytes)
       : record_(record),
+        text_(record.data()),
         sha256_(sha256),
         limits_(limits),
         progress_(progress),
@@ -130,6 +129,8 @@ class Reader {
 
  private:
   [[noreturn]] static void Fail(RecordUnreadable unreadable) { throw Stop{std::move(unreadable)}; }
+
+  std::size_t Offset(const char* at) const { return static_cast<std::size_t>(at - text_); }
 
   [[noreturn]] void FailAt(RecordProblem problem, RecordKey key, std::string_view item = {}) const {
     Fail({.problem = problem,
@@ -158,9 +159,10 @@ class Reader {
     Lines lines(record_, 0, 0, watch_);
     std::optional<std::size_t> after;
     for (std::string_view line; lines.Next(line);) {
-      if (TrimBlanks(line) != kHeader) continue;
+      if (TrimBlanks(line) != kRecordHeader) continue;
       if (after) Fail({.problem = RecordProblem::TwoHeaders, .line = lines.Number()});
       after = lines.End();
+      begin_ = Offset(TrimBlanks(line).data());
       headerLine_ = lines.Number();
     }
     if (!after) Fail({.problem = RecordProblem::NoHeader});
@@ -170,7 +172,7 @@ class Reader {
   // Steps 4 and 5: the nine lines in order, each value checked as it is read.
   void Fields(std::size_t at) {
     Lines lines(record_, at, headerLine_, watch_);
-    for (std::size_t k = 0; k < kKeyNames.size(); ++k) {
+    for (std::size_t k = 0; k < kRecordKeys; ++k) {
       const auto key = static_cast<RecordKey>(k);
       std::string_view line;
       do {
@@ -178,11 +180,10 @@ class Reader {
         line = TrimBlanks(line);
       } while (line.empty());
       lines_[k] = lines.Number();
-      const std::string_view name = kKeyNames[k];
-      if (!line.starts_with(name) || line.size() == name.size() || line[name.size()] != ':') {
-        Fail({.problem = RecordProblem::ExpectedKey, .line = lines.Number(), .key = key});
-      }
-      Value(key, TrimBlanks(line.substr(name.size() + 1)));
+      end_ = Offset(line.data() + line.size());
+      const std::optional<std::string_view> value = KeyValue(line, key);
+      if (!value) Fail({.problem = RecordProblem::ExpectedKey, .line = lines.Number(), .key = key});
+      Value(key, TrimBlanks(*value));
     }
   }
 
@@ -327,6 +328,8 @@ class Reader {
   RecordOutcome Compare(std::uint64_t eligible) {
     RecordOutcome outcome;
     outcome.round = QuicknetRoundNamed(source_);
+    outcome.begin = begin_;
+    outcome.end = end_;
     Announcement announcement{first_,  last_, count_, std::move(excluded_), std::move(source_),
                               eligible};
     std::string fingerprint = Fingerprint(announcement, sha256_);
@@ -341,14 +344,18 @@ class Reader {
       outcome.differences.push_back(
           {.key = RecordKey::WinnerList, .claimed = std::move(winners_), .count = count_});
     } else {
-      const PublicPlan plan{std::move(announcement), std::move(value_),
-                            static_cast<std::int32_t>(replacements_.size())};
+      PublicPlan plan{std::move(announcement), std::move(value_),
+                      static_cast<std::int32_t>(replacements_.size())};
       std::optional<Winners> drawn = RedrawPublic(plan, sha256_, limits_, progress_);
       if (!drawn) throw Cancelled{};
       watch_.Drawn(drawn->size());
       const std::span<const std::int32_t> all(drawn->data(), drawn->size());
       Differ(outcome, RecordKey::WinnerList, winners_, all.first(count));
       Differ(outcome, RecordKey::ReplacementList, replacements_, all.subspan(count));
+      if (outcome.differences.empty()) {
+        outcome.floors = RecordFloors{first_, last_, std::move(plan.announcement.excluded),
+                                      std::move(winners_), std::move(replacements_)};
+      }
     }
     outcome.verdict =
         outcome.differences.empty() ? RecordVerdict::Verified : RecordVerdict::Differs;
@@ -379,13 +386,16 @@ class Reader {
   }
 
   std::string_view record_;
+  const char* text_;  // where the text given starts, before a byte order mark
   Sha256Function sha256_;
   const StorageLimits& limits_;
   DrawProgress* progress_;
   Watch watch_;
   std::uint64_t maxBytes_;
   std::uint64_t headerLine_ = 0;
-  std::array<std::uint64_t, kKeyNames.size()> lines_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::array<std::uint64_t, kRecordKeys> lines_{};
   std::int32_t first_ = 0;
   std::int32_t last_ = 0;
   std::int32_t count_ = 0;
@@ -401,10 +411,6 @@ class Reader {
 
 std::string_view ProblemCode(RecordProblem problem) {
   return kCodes[static_cast<std::size_t>(problem)];
-}
-
-std::string_view KeyName(RecordKey key) {
-  return kKeyNames[static_cast<std::size_t>(key)];
 }
 
 std::optional<RecordOutcome> VerifyRecord(std::string_view record, Sha256Function sha256,

@@ -12,7 +12,9 @@
 
 #include "core/draw/draw.h"
 #include "core/draw/plan.h"
+#include "core/public/floor_lookup.h"
 #include "core/public/public_draw.h"
+#include "core/public/record_keys.h"
 
 namespace floordraw {
 
@@ -43,21 +45,6 @@ enum class RecordProblem {
 };
 // The grammar's code: "too-large", "bad-number", ...
 std::string_view ProblemCode(RecordProblem problem);
-
-// The nine keys, in the order a record has them.
-enum class RecordKey {
-  First,
-  Last,
-  Count,
-  Exclude,
-  Source,
-  Value,
-  WinnerList,
-  ReplacementList,
-  Fingerprint
-};
-// "first", ..., "fingerprint".
-std::string_view KeyName(RecordKey key);
 
 // Larger records are refused unread: 256 MiB.
 inline constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{256} << 20;
@@ -106,6 +93,14 @@ struct RecordOutcome {
   // (Verified or Differs): verifiers say when it came, so the audience can
   // hold it against the thread's closing time.
   std::optional<std::uint64_t> round{};
+  // For a record that was read: the bytes from its header line's start to
+  // its fingerprint line's end, line end left out, in the text given (a byte
+  // order mark counted), so it can be carried alone.
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  // For Verified: its lists, moved out of the reading, for the audience to
+  // look a floor up in.
+  std::optional<RecordFloors> floors{};
 
   bool Verified() const { return verdict == RecordVerdict::Verified; }
 };
@@ -119,32 +114,5 @@ std::optional<RecordOutcome> VerifyRecord(std::string_view record, Sha256Functio
                                           const StorageLimits& limits = {},
                                           DrawProgress* progress = nullptr,
                                           std::uint64_t maxBytes = kMaxRecordBytes);
-
-// Lists longer than this are shown shortened around their first difference.
-inline constexpr std::size_t kShownListItems = 20;
-
-// Where two lists first differ: the shorter one's length when it begins
-// the longer.
-std::size_t FirstDifference(std::span<const std::int32_t> a, std::span<const std::int32_t> b);
-// Where a list difference is shown from: its first difference, or the start
-// for winners not drawn.
-std::size_t FirstDifference(const RecordDifference& difference);
-
-// A list as a verifier shows it: "a, b, c" in full up to kShownListItems
-// items; longer, the ten from item max(0, d - 3), with "…, " before and
-// ", …" after when items are left out there. The caller adds "(none)" for an
-// empty list and the count of a shortened one.
-std::string ShownList(std::span<const std::int32_t> floors, std::size_t firstDifference);
-
-// The two sides of a difference as `floordraw verify` prints them: a
-// fingerprint as it is; a list as ShownList gives it, "(none)" when empty,
-// " (N floors)" after when shortened; winners not drawn as "(not drawn: the
-// record lists W winners, count is K)", the claim then shown from its start.
-std::string PrintedClaim(const RecordDifference& difference);
-std::string PrintedRecomputation(const RecordDifference& difference);
-
-// A record's text cut for a message: at most about forty characters, whole
-// UTF-8 characters, "…" where it was cut.
-std::string ShownItem(std::string_view text);
 
 }  // namespace floordraw

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/public/post_texts.h"
 #include "core/public/public_record.h"
-#include "core/public/public_texts.h"
+#include "core/public/record_keys.h"
+#include "core/public/record_link.h"
+#include "core/public/report_texts.h"
 #include "core/text/digits.h"
+#include "core/text/line_ends.h"
 #include "core/text/texts.h"
 #include "core/text/utf.h"
 
@@ -19,7 +23,9 @@ std::uint64_t ClaimedFloors(std::string_view record) {
   LineSplitter lines(record);
   for (std::string_view line; lines.Next(line);) {
     line = TrimBlanks(line);
-    if (!line.starts_with("winners:") && !line.starts_with("replacements:")) continue;
+    if (!KeyValue(line, RecordKey::WinnerList) && !KeyValue(line, RecordKey::ReplacementList)) {
+      continue;
+    }
     if (line.find_first_of("0123456789") == std::string_view::npos) continue;
     floors += 1;
     for (const char c : line) floors += c == ',';
@@ -133,7 +139,7 @@ void PublicDrawSession::Run(PublicPlan plan) {
         return DrawPublic(plan, sha256, limits, &progress);
       },
       services_.draw.startThread);
-  closing_.Watch(job, [this](JobControl& j) { view_.RunDrawJob(j); });
+  closing_.Watch(job, [this](JobControl& j) { view_.RunJob(j); });
   auto floors = job.Finish();
   if (!floors) return;
   record_ = RecordText(plan, *floors, services_.sha256);
@@ -162,6 +168,12 @@ void PublicDrawSession::Drop(bool announcement) {
 }
 
 std::optional<std::u16string> PublicDrawSession::Verify(std::string record) {
+  const std::optional<RecordOutcome> outcome = VerifyOutcome(std::move(record));
+  if (!outcome) return std::nullopt;
+  return VerificationReport(*outcome);
+}
+
+std::optional<RecordOutcome> PublicDrawSession::VerifyOutcome(std::string record) {
   if (Drawing()) return std::nullopt;
   const std::uint64_t claimed = ClaimedFloors(record);
   // Verifying lists nothing, so the list's limits do not bound it.
@@ -172,10 +184,8 @@ std::optional<std::u16string> PublicDrawSession::Verify(std::string record) {
         return VerifyRecord(record, sha256, limits, &progress);
       },
       services_.draw.startThread);
-  closing_.Watch(job, [this](JobControl& j) { view_.RunDrawJob(j); });
-  const auto outcome = job.Finish();
-  if (!outcome) return std::nullopt;
-  return VerificationReport(*outcome);
+  closing_.Watch(job, [this](JobControl& j) { view_.RunJob(j); });
+  return job.Finish();
 }
 
 CloseStep PublicDrawSession::AskClose() {
@@ -194,6 +204,7 @@ PublicViewState PublicDrawSession::ViewState() const {
           .draw = announced,
           .replacement = drawn,
           .copyRecord = drawn,
+          .copyLink = drawn,
           .saveRecord = drawn};
 }
 
@@ -208,17 +219,15 @@ std::size_t PublicDrawSession::WinnerCount() const {
 }
 
 std::string PublicDrawSession::RecordWithLineEnds(std::string_view lineEnd) const {
-  if (lineEnd == "\n") return record_;
-  std::string text;
-  text.reserve(record_.size() + record_.size() / 16);
-  for (const char c : record_) {
-    if (c == '\n') {
-      text += lineEnd;
-    } else {
-      text += c;
-    }
-  }
-  return text;
+  return lineEnd == "\n" ? record_ : WithCrLf(record_);
+}
+
+std::string PublicDrawSession::RecordPost() const {
+  return floordraw::RecordPost(record_);
+}
+
+std::optional<std::string> PublicDrawSession::RecordLink() const {
+  return floordraw::RecordLink(record_);
 }
 
 }  // namespace floordraw

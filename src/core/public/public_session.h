@@ -14,6 +14,7 @@
 #include "core/draw/draw_services.h"
 #include "core/public/public_draw.h"
 #include "core/public/public_input.h"
+#include "core/public/public_record.h"
 
 namespace floordraw {
 
@@ -27,8 +28,8 @@ class PublicDrawView {
   virtual void ShowRefusal(const Refusal& refusal) = 0;
   // A modal warning about what was just done, which stands.
   virtual void ShowNote(std::u16string_view note) = 0;
-  // As DrawWindow::RunDrawJob.
-  virtual void RunDrawJob(JobControl& job) = 0;
+  // As DrawWindow::RunJob: the draws and the verifications.
+  virtual void RunJob(JobControl& job) = 0;
   // What the session holds has changed: show it again.
   virtual void Changed() = 0;
 };
@@ -64,6 +65,7 @@ struct PublicViewState {
   bool draw = false;
   bool replacement = false;
   bool copyRecord = false;
+  bool copyLink = false;
   bool saveRecord = false;
 };
 
@@ -95,6 +97,9 @@ class PublicDrawSession {
   // Step three: the report on a record; none when cancelled. The record is
   // the job's own, since a cancelled job may still be reading it.
   std::optional<std::u16string> Verify(std::string record);
+  // The same, the outcome itself: a record that verified comes with its
+  // floors for the audience to look theirs up in.
+  std::optional<RecordOutcome> VerifyOutcome(std::string record);
 
   bool Drawing() const { return closing_.Running(); }
   void Cancel() { closing_.Cancel(); }
@@ -116,8 +121,15 @@ class PublicDrawSession {
   std::size_t WinnerCount() const;
   // The record, UTF-8, lines ending in "\n"; empty before a draw.
   const std::string& Record() const { return record_; }
-  // The record with the given line end, as it is copied or saved.
+  // The record with its lines ended by `lineEnd`, "\n" or "\r\n", as it is
+  // copied or saved.
   std::string RecordWithLineEnds(std::string_view lineEnd) const;
+  // What 复制记录 copies: the record, then its link to the verification page
+  // when it fits one (RecordPost). UTF-8, lines ending in "\n".
+  std::string RecordPost() const;
+  // What 复制核对链接 copies; none when the record is too large for a link,
+  // which the window says in kRecordTooLargeForLink.
+  std::optional<std::string> RecordLink() const;
 
   PublicViewState ViewState() const;
 

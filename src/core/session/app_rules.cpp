@@ -56,10 +56,28 @@ std::vector<std::u16string> VerifyPageCandidates(std::u16string_view programDire
   return candidates;
 }
 
+Message VerifyPageLookup::MissingBox() const {
+  return {missingText, texts::kRefusalCaption, MessageKind::Error};
+}
+
+VerifyPageLookup FindVerifyPage(std::u16string_view programDirectory, InstallLayout layout,
+                                const std::function<bool(const std::u16string&)>& isFile) {
+  const std::vector<std::u16string> candidates = VerifyPageCandidates(programDirectory, layout);
+  for (const std::u16string& candidate : candidates) {
+    if (isFile(candidate)) return {candidate, {}};
+  }
+  return {std::nullopt, texts::VerifyPageMissingText(candidates)};
+}
+
+ScreenRect CentredOn(const ScreenRect& area, int width, int height) {
+  return {area.left + (area.width - width) / 2, area.top + (area.height - height) / 2, width,
+          height};
+}
+
 ScreenRect PlaceInWorkArea(const ScreenRect& workArea, int width, int height) {
   const int w = std::clamp(width, 0, std::max(workArea.width, 0));
   const int h = std::clamp(height, 0, std::max(workArea.height, 0));
-  return {workArea.left + (workArea.width - w) / 2, workArea.top + (workArea.height - h) / 2, w, h};
+  return CentredOn(workArea, w, h);
 }
 
 }  // namespace floordraw

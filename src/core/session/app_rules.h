@@ -3,9 +3,12 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/text/message.h"
 
 namespace floordraw {
 
@@ -32,6 +35,19 @@ enum class InstallLayout {
 std::vector<std::u16string> VerifyPageCandidates(std::u16string_view programDirectory,
                                                  InstallLayout layout);
 
+// The verification page to open, or the box that says where it was looked for.
+struct VerifyPageLookup {
+  std::optional<std::u16string> page;
+  std::u16string missingText;
+
+  // The error box shown when there is no page; it refers to this lookup.
+  Message MissingBox() const;
+};
+
+// The first of the candidates that `isFile` finds to be a file.
+VerifyPageLookup FindVerifyPage(std::u16string_view programDirectory, InstallLayout layout,
+                                const std::function<bool(const std::u16string&)>& isFile);
+
 // A window's place on screen, frame included, in the screen's pixels.
 struct ScreenRect {
   int left = 0;
@@ -40,6 +56,10 @@ struct ScreenRect {
   int height = 0;
   bool operator==(const ScreenRect&) const = default;
 };
+
+// A window of that size centred on `area`; odd sizes round towards the top
+// left.
+ScreenRect CentredOn(const ScreenRect& area, int width, int height);
 
 // Where a resizable window opens: at the size it asks for, cut to the work
 // area (the screen less the taskbar) of the monitor it opens on, and centred

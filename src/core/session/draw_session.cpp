@@ -55,7 +55,7 @@ void DrawSession::Draw(std::int32_t StartFloor, std::int32_t EndFloor, std::int3
   if (plan.count == 0) return;
 
   DrawJob job(static_cast<std::uint64_t>(plan.count), Work(plan), services_.startThread);
-  closing_.Watch(job, [this](JobControl& j) { window_.RunDrawJob(j); });
+  closing_.Watch(job, [this](JobControl& j) { window_.RunJob(j); });
   auto winners = job.Finish();
   if (!winners) return;
   try {

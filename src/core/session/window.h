@@ -36,7 +36,7 @@ class DrawWindow {
   // meanwhile with its controls disabled and a progress dialog from which the
   // user can cancel. On any way out the job has stopped and the window is
   // as it was.
-  virtual void RunDrawJob(JobControl& job) = 0;
+  virtual void RunJob(JobControl& job) = 0;
 };
 
 }  // namespace floordraw

@@ -96,4 +96,17 @@ std::u16string LineText(std::uint64_t line) {
   return Joined(kLineOpen, line, kLineClose);
 }
 
+std::u16string FloorOutsideText(std::u16string_view floor, std::u16string_view first,
+                                std::u16string_view last) {
+  return Joined(floor, kFloorOutsideOpen, first, kFloorOutsideDash, last, kFloorOutsideClose);
+}
+
+std::u16string FloorWinnerText(std::u16string_view floor, std::uint64_t position) {
+  return Joined(floor, kFloorPositionOpen, position, kFloorWinnerClose);
+}
+
+std::u16string FloorReplacementText(std::u16string_view floor, std::uint64_t position) {
+  return Joined(floor, kFloorPositionOpen, position, kFloorReplacementClose);
+}
+
 }  // namespace floordraw::texts

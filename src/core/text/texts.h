@@ -222,6 +222,34 @@ std::u16string SizeText(std::uint64_t bytes);
 inline constexpr std::u16string_view kPreviewCutOpen = u" …（共 ";
 inline constexpr std::u16string_view kPreviewCutClose = u" 个楼层，完整内容请复制或保存）";
 
+// The record in a link to the verification page: the page's address, the
+// button beside 复制记录, the refusal of a record too large for a link, and
+// the line before the link in the record 复制记录 copies (UTF-8, the post's).
+inline constexpr std::string_view kVerifyAddress = FLOORDRAW_VERIFY_ADDRESS;
+inline constexpr std::u16string_view kCopyLinkButton = u"复制核对链接";
+inline constexpr std::u16string_view kRecordTooLargeForLink =
+    u"记录超过 8 KiB，放不进链接：请把记录文件发给观众，让他们在核对网页中打开文件核对。";
+inline constexpr std::string_view kPostLinkLine = "核对链接：";
+// "Is my floor a winner?" below a record that verified: the label, and the
+// answers to the floor f typed, "%f 楼不在 %1–%2 之间。", "%f 楼在排除之列。",
+// "%f 楼是第 %1 个中奖楼层。", "%f 楼是第 %1 个候补楼层。", "%f 楼未中奖。";
+// kFloorMark may follow the number typed.
+inline constexpr std::u16string_view kMyFloorLabel = u"我的楼层：";
+inline constexpr std::u16string_view kFloorMark = u"楼";
+inline constexpr std::u16string_view kFloorUnreadable = u"请输入一个楼层号（整数）。";
+inline constexpr std::u16string_view kFloorOutsideOpen = u" 楼不在 ";
+inline constexpr std::u16string_view kFloorOutsideDash = u"–";
+inline constexpr std::u16string_view kFloorOutsideClose = u" 之间。";
+inline constexpr std::u16string_view kFloorExcluded = u" 楼在排除之列。";
+inline constexpr std::u16string_view kFloorPositionOpen = u" 楼是第 ";
+inline constexpr std::u16string_view kFloorWinnerClose = u" 个中奖楼层。";
+inline constexpr std::u16string_view kFloorReplacementClose = u" 个候补楼层。";
+inline constexpr std::u16string_view kFloorNoWin = u" 楼未中奖。";
+std::u16string FloorOutsideText(std::u16string_view floor, std::u16string_view first,
+                                std::u16string_view last);
+std::u16string FloorWinnerText(std::u16string_view floor, std::uint64_t position);
+std::u16string FloorReplacementText(std::u16string_view floor, std::uint64_t position);
+
 // What the public draw's window says: the post that goes with an
 // announcement, and a verification's outcome.
 inline constexpr std::string_view kPostHead =
@@ -231,7 +259,8 @@ inline constexpr std::string_view kPostHead =
 // The page's address stands on a line of its own, so that a forum's link
 // takes none of the words around it.
 inline constexpr std::string_view kPostTail =
-    "\n开奖后我会贴出完整的抽奖记录。核对方法：用手机或电脑的浏览器打开\n" FLOORDRAW_VERIFY_ADDRESS
+    "\n开奖后我会贴出完整的抽奖记录和它的核对链接。核对方法：用手机或电脑的浏览器点开核对链接，"
+    "马上就能看到结果，还能查自己的楼层；或者打开\n" FLOORDRAW_VERIFY_ADDRESS
     "\n把整份记录粘贴进去，点“验证”。这个网页（floordraw-verify.html）也随 floordraw 一起发布，"
     "不联网也能用。记录开头的公告必须和这里的一字不差，指纹也必须相同。\n";
 inline constexpr std::u16string_view kRecordVerified =
