@@ -4,7 +4,10 @@
 // from a tap on 验证 to the verdict drawn, unthrottled and with the page's CPU
 // slowed 4x, and the memory the verification took; beside the same records
 // through the Node oracle, the program's `floordraw verify` and
-// tools/verify_draw.py. Not a test: nothing here fails on a slow machine.
+// tools/verify_draw.py. For 10^6 winners, the time from a key typed in "我的
+// 楼层" to its answer drawn, and what the page keeps to answer it; and the
+// time from opening a link of 8 KiB to its verdict drawn. Not a test:
+// nothing here fails on a slow machine.
 // Usage: node web/bench/page-bench.mjs [--quick] [--only TEXT] (after node build.mjs)
 //   --quick leaves out the records of 100 MB (verify_draw.py takes minutes);
 //   --only keeps the records whose name holds TEXT.
@@ -87,14 +90,17 @@ function peakKb(pid) {
   }
 }
 
-// A page of its own (a fresh renderer), a phone's size, its CPU slowed `rate`
-// times. The worker's message times are noted: CDP slows a page's thread,
-// and in some chromium versions not its workers'.
-async function openPage(rate) {
+// A page of its own (a fresh renderer), a phone's size, opened at `url`;
+// slow(rate) slows its CPU `rate` times. The worker's message times are
+// noted: CDP slows a page's thread, and in some chromium versions not its
+// workers'.
+async function openPage(url = pathToFileURL(html).href) {
   const context = await browser.createBrowserContext();
   const before = new Set(renderers());
   const page = await context.newPage();
   await page.setViewport({ width: 360, height: 740, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  const cdp = await page.createCDPSession();
+  const slow = (rate) => cdp.send('Emulation.setCPUThrottlingRate', { rate });
   await page.evaluateOnNewDocument(() => {
     const Original = window.Worker;
     window.__worker = [];
@@ -103,21 +109,53 @@ async function openPage(rate) {
         const sent = performance.now();
         this.addEventListener('message', (event) => {
           if (event.data?.type === 'result' || event.data?.type === 'failed') window.__worker.push(performance.now() - sent);
+        // What the page keeps for the floor lookup.
+        const f = event.data?.floors;
+        if (f) window.__floorsBytes = f.lows.byteLength + f.highs.byteLength + f.winners.byteLength + f.replacements.byteLength;
         });
         super.postMessage(...args);
       }
     };
   });
-  await page.goto(pathToFileURL(html).href, { waitUntil: 'load' });
-  const cdp = await page.createCDPSession();
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-  return { context, page, own: renderers().filter((pid) => !before.has(pid)) };
+  await page.goto(url, { waitUntil: 'load' });
+  return { context, page, slow, own: renderers().filter((pid) => !before.has(pid)) };
+}
+
+// A key typed in "我的楼层", the floor's last digit, to its answer drawn: the
+// field holds the rest of it, typed before.
+async function lookup(page, floor) {
+  const text = String(floor);
+  await page.focus('#floor');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(text.slice(0, -1));
+  // Listening before the key is sent: keys reach the page another way than
+  // scripts do, and may overtake one.
+  await page.evaluate(() => {
+    window.__answered = new Promise((resolve) => {
+      const answer = document.getElementById('floor-answer');
+      document.addEventListener('keydown', () => {
+        const start = performance.now();
+        const seen = new MutationObserver(() => {
+          seen.disconnect();
+          requestAnimationFrame(() => setTimeout(() => resolve([performance.now() - start, answer.textContent]), 0));
+        });
+        seen.observe(answer, { childList: true, characterData: true, subtree: true });
+      }, { capture: true, once: true });
+    });
+  });
+  await page.keyboard.type(text.slice(-1));
+  return page.evaluate(() => window.__answered);
 }
 
 // A real paste: the text goes to the clipboard by a copy event of a scratch
 // box (a box holding 100 MB would lay out for minutes), then Ctrl+V in the
 // record's box. Returns the time from the key to the page's next frame.
-async function paste(page, text, target = '#record') {
+// `ready` runs between the two: 100 MB handed to a page slowed 4x takes
+// longer than CDP waits, and is no part of what is timed.
+async function paste(page, text, target = '#record', ready = async () => {}) {
   await page.evaluate((t) => {
     const scratch = document.createElement('textarea');
     scratch.id = 'scratch';
@@ -133,6 +171,7 @@ async function paste(page, text, target = '#record') {
   await page.keyboard.press('KeyC', { commands: ['Copy'] });
   await page.keyboard.up('Control');
   await page.evaluate(() => document.getElementById('scratch').remove());
+  await ready();
   await page.focus(target);
   await page.evaluate(() => {
     window.__pasted = new Promise((resolve) => {
@@ -207,10 +246,26 @@ try {
     // workers' (their targets refuse it), so a phone's is estimated from it.
     let unthrottled = NaN;
     for (const rate of RATES) {
-      const { context, page, own } = await openPage(rate);
-      const pasted = await paste(page, text);
+      const { context, page, own, slow } = await openPage();
+      const pasted = await paste(page, text, '#record', () => slow(rate));
       const taps = [];
       for (let i = 0; i < runs; i++) taps.push(await tap(page, own));
+      // The last winner (the winners scanned whole) and a floor not drawn
+      // (both lists scanned).
+      const lookups = [];
+      if (kind === 'genuine' && size === 1_000_000) {
+        const winners = /^winners: (.*)$/m.exec(text)[1].split(', ').map(Number);
+        const drawn = new Set(winners);
+        let missed = 1;
+        while (drawn.has(missed)) missed++;
+        for (const floor of [winners[winners.length - 1], missed]) {
+          const times = [];
+          let answer = '';
+          for (let i = 0; i < 5; i++) [times[i], answer] = await lookup(page, floor);
+          lookups.push(`${answer} ${ms(median(times))}`);
+        }
+        lookups.push(`lists kept by the page ${(await page.evaluate(() => window.__floorsBytes ?? 0) / 1048576).toFixed(1)} MB`);
+      }
       await context.close();
       const t = median(taps.map((x) => x.time));
       const w = median(taps.map((x) => x.worker));
@@ -222,8 +277,9 @@ try {
       console.log(`    paste → next frame ${ms(pasted)}; tap → verdict ${ms(t)}${runs > 1 ? ` (median of ${runs})` : ''}, ` +
         `of which the worker ${ms(w)}` +
         (rate > 1 ? `; with the worker's unthrottled time ${rate}x too: about ${ms(t - w + rate * unthrottled)}` : ''));
-    console.log(`    memory: worker JS heap at most ${(heap / 1048576).toFixed(1)} MB; ` +
+      console.log(`    memory: worker JS heap at most ${(heap / 1048576).toFixed(1)} MB; ` +
         `renderer's peak resident memory rose ${mb(rise)} over the tap (the page's record already held)`);
+      if (lookups.length) console.log(`    我的楼层, a key to its answer drawn (median of 5): ${lookups.join('; ')}`);
     }
     const oracleInput = join(work, 'oracle-input');
     writeFileSync(oracleInput, Buffer.concat([Buffer.from(`${bytes}\n`), readFileSync(file)]));
@@ -247,11 +303,47 @@ try {
     rmSync(file);
   }
 
+  // A link of 8 KiB opened, as from a post: from the navigation's start to
+  // the verdict drawn. The largest genuine record of 1..2·10^9 a link holds.
+  let winners = 700;
+  let record;
+  for (;;) {
+    record = execFileSync('node', [maker, 'genuine', String(winners)]);
+    if (record.length <= 8192) break;
+    winners -= Math.ceil((record.length - 8192) / 11);
+  }
+  const link = `${pathToFileURL(html).href}#record=${record.toString('base64url')}`;
+  for (const rate of RATES) {
+    const times = [];
+    let heading = '';
+    for (let i = 0; i < 5; i++) {
+      const { context, page, slow } = await openPage('about:blank');
+      await slow(rate);
+      await page.evaluateOnNewDocument(() => {
+        document.addEventListener('DOMContentLoaded', () => {
+          const verdict = document.getElementById('verdict');
+          const seen = new MutationObserver(() => {
+            if (verdict.hidden) return;
+            seen.disconnect();
+            requestAnimationFrame(() => setTimeout(() => { window.__verdict = [performance.now(), verdict.textContent]; }, 0));
+          });
+          seen.observe(verdict, { attributes: true, childList: true });
+        });
+      });
+      await page.goto(link, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.__verdict);
+      [times[i], heading] = await page.evaluate(() => window.__verdict);
+      await context.close();
+    }
+    console.log(`link of ${record.length} bytes (${winners} winners, ${link.length - link.indexOf('#record=') - 8} characters of base64url), ` +
+      `${rate > 1 ? `CPU slowed ${rate}x` : 'unthrottled'}: opened → verdict drawn ${ms(median(times))} (median of 5), ${heading}`);
+  }
+
   // The beacon's check, a BLS pairing, from a click on 核对 (pasted JSON) to
   // its verdict: in a worker, so it never holds the page up.
   const round = JSON.parse(readFileSync(join(web, 'test/data/quicknet-rounds.json'), 'utf8')).rounds
     .find((r) => r.round === 1000);
-  const { context, page } = await openPage(1);
+  const { context, page } = await openPage();
   await paste(page, execFileSync('python3', [
     join(web, 'test/browser/make_record.py'), '1', '500', '3', 'drand quicknet 第 1000 轮的 randomness', round.randomness],
   { encoding: 'utf8' }));

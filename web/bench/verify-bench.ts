@@ -4,8 +4,9 @@
 // Usage: node web/dist/bench/verify-bench.mjs [--floordraw PATH]
 //        node web/dist/bench/verify-bench.mjs --record FILE
 // With --record it verifies that one file once, as the page's worker would,
-// and prints the verdict, the time and what the process held at the end (run
-// it under /usr/bin/time -f %M for the peak).
+// and prints the verdict, the time, what the process held at the end (run it
+// under /usr/bin/time -f %M for the peak) and, for a verified record, what
+// the page keeps for its floor lookup.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -63,15 +64,18 @@ function one(file: string): void {
   const bytes = readFileSync(file);
   const start = performance.now();
   const cpu = process.cpuUsage();
-  const o = verify(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.length));
+  const o = verify(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.length), undefined, { floors: true });
   const report = reportText(o);
   const ms = performance.now() - start;
   const used = process.cpuUsage(cpu);
   const m = process.memoryUsage();
   const mb = (x: number) => `${(x / 1048576).toFixed(1)} MB`;
+  const f = o.floors;
+  const kept = f ? f.lows.byteLength + f.highs.byteLength + f.winners.byteLength + f.replacements.byteLength : 0;
   console.log(
     `verdict ${o.verdict} ${o.code ?? ''} in ${ms.toFixed(0)} ms (${((used.user + used.system) / 1000).toFixed(0)} ms of CPU); record ${mb(bytes.length)}, report ${report.length} chars; ` +
-      `at the end: heap ${mb(m.heapUsed)}, array buffers ${mb(m.arrayBuffers)}, rss ${mb(m.rss)}`,
+      `at the end: heap ${mb(m.heapUsed)}, array buffers ${mb(m.arrayBuffers)}, rss ${mb(m.rss)}; ` +
+      `kept for the floor lookup ${mb(kept)}`,
   );
 }
 

@@ -5,7 +5,11 @@ import {
   DEFAULT_RELAYS, beaconText, fetchFailureText, fetchRound, firstRoundAfter, QUICKNET, relayRejection, roundTime,
   suggestedSource, timesText, type BeaconResult, type FetchFailure,
 } from './drand';
-import { LIMIT, type Outcome, utf8 } from './record';
+import { utf8 } from './bytes';
+import { linkRecord, pastedLink } from './link';
+import { type FloorTable, floorAnswer } from './lookup';
+import { emptyOutcome, type Outcome } from './outcome';
+import { LIMIT } from './record';
 import { reportText } from './report';
 
 const $ = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T;
@@ -21,6 +25,10 @@ const verdict = $('verdict');
 const report = $('report');
 const checks = $('checks');
 const beacon = $('beacon');
+const linkStatus = $('link-status');
+const lookup = $('lookup');
+const floorField = $<HTMLInputElement>('floor');
+const floorAnswerText = $('floor-answer');
 
 const workerUrl = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
 const beaconWorkerUrl = URL.createObjectURL(new Blob([BEACON_WORKER_SOURCE], { type: 'text/javascript' }));
@@ -149,8 +157,14 @@ let running: Worker | null = null;
 let progressTimer = 0;
 // The value of the record that verified, which a round is checked against.
 let lastValue: string | null = null;
+// The lists of the record that verified, which the floor lookup answers from.
+let floors: FloorTable | null = null;
+// The record held came from the address's link: the link stays in the
+// address, so that a reload shows the same record, until the record goes.
+let heldFromAddress = false;
 
 function hold(what: Held, status: string, preview: string) {
+  forgetAddress();
   held = what;
   record.value = preview;
   // A preview is not the record: editing it would change nothing verified.
@@ -160,6 +174,7 @@ function hold(what: Held, status: string, preview: string) {
 }
 
 function release() {
+  forgetAddress();
   held = null;
   record.readOnly = false;
   fileStatus.hidden = true;
@@ -185,13 +200,16 @@ function clearResult() {
   beacon.hidden = true;
   lastValue = null;
   endBeacon();
+  floors = null;
+  lookup.hidden = true;
+  floorField.value = '';
+  floorAnswerText.textContent = '';
+  linkStatus.hidden = true;
+  linkStatus.textContent = '';
 }
 
 // What every verifier says of a record past the limit, said without reading it.
-const TOO_LARGE: Outcome = {
-  verdict: 2, code: 'too-large', line: null, differences: [], source: null, value: null, field: null, item: null,
-  canonical: null, eligible: null, count: null, round: null,
-};
+const TOO_LARGE: Outcome = { ...emptyOutcome(), verdict: 2, code: 'too-large' };
 
 function verifyNow() {
   stop();
@@ -241,14 +259,18 @@ function verifyNow() {
 
 const HEADINGS = [['ok', '通过'], ['bad', '不一致'], ['unreadable', '无法读取']] as const;
 
-function showOutcome(m: { verdict: 0 | 1 | 2; report: string; value: string | null; round: number | null }) {
+function showOutcome(m: {
+  verdict: 0 | 1 | 2; report: string; value: string | null; round: number | null; floors: FloorTable | null;
+}) {
   const [kind, title] = HEADINGS[m.verdict];
   show(verdict, report, kind, title, m.report);
   checks.hidden = m.verdict !== 0;
   $('checks-value').textContent = m.value ?? '';
-  // A round's check says something only of a record that is itself sound.
+  // A round's check and the lookup say something only of a record that is
+  // itself sound.
   if (m.verdict !== 0) return;
   lastValue = m.value ?? '';
+  if (m.floors) showLookup(m.floors);
   if (m.round !== null) showBeacon(m.round);
 }
 
@@ -275,6 +297,12 @@ record.addEventListener('input', () => {
 });
 record.addEventListener('paste', (event) => {
   const text = event.clipboardData?.getData('text/plain') ?? '';
+  const link = pastedLink(text);
+  if (link !== null) {
+    event.preventDefault();
+    openLink(link);
+    return;
+  }
   if (takesAsData(text)) {
     event.preventDefault();
     stop();
@@ -330,6 +358,64 @@ document.addEventListener('drop', (event) => {
   if (!file) return;
   event.preventDefault();
   void openFile(file);
+});
+
+// ---- a record in a link ----
+
+const LINK_TEXTS = {
+  damaged: '链接里的记录不完整或已损坏，读不出来：请向主持人要完整的链接，或者把记录粘贴到下面。',
+  'too-large': '链接里的记录超过 8 KiB，链接带不了这么大的记录：请向主持人要记录文件，点“打开文件”核对。',
+} as const;
+
+// A link's record is held as its bytes, shown read-only and verified at
+// once. A link that cannot be read is said to be so, and nothing else
+// changes: what the box holds and its verdict stay.
+function openLink(fragment: string, fromAddress = false) {
+  const got = linkRecord(fragment);
+  if (!got) return;
+  if ('error' in got) {
+    linkStatus.hidden = false;
+    linkStatus.textContent = LINK_TEXTS[got.error];
+    return;
+  }
+  stop();
+  clearResult();
+  // The address holds this link now, whatever it held before.
+  if (fromAddress) heldFromAddress = false;
+  const preview = new TextDecoder().decode(got.bytes);
+  hold({ bytes: got.bytes }, `正在验证链接里的记录（${sizeText(got.bytes.length)}）`, previewText(preview));
+  fileInput.value = '';
+  heldFromAddress = fromAddress;
+  verifyNow();
+}
+
+// The fragment as written: after the first "#".
+const openAddress = () => openLink(location.hash.slice(1), true);
+
+// The record the address's link carried has gone from the box: so goes the
+// link, so that a reload shows what the box shows, and the same link given
+// again is a change of the address the page hears.
+function forgetAddress() {
+  if (!heldFromAddress) return;
+  heldFromAddress = false;
+  // None when the reader took it from the address bar already.
+  const at = location.href.indexOf('#');
+  if (at >= 0) history.replaceState(history.state, '', location.href.slice(0, at));
+}
+
+window.addEventListener('hashchange', openAddress);
+
+// ---- my floor ----
+
+function showLookup(table: FloorTable) {
+  floors = table;
+  lookup.hidden = false;
+  // A phone's digit pad where no floor is below zero: some have no minus key.
+  floorField.inputMode = table.first >= 0 ? 'numeric' : 'text';
+}
+
+floorField.addEventListener('input', () => {
+  floorAnswerText.textContent = floors ? (floorAnswer(floors, floorField.value) ?? '') : '';
 });
 
 // ---- the drand round ----
@@ -496,3 +582,4 @@ $('host-copy').addEventListener('click', async () => {
   $('host-copied').textContent = copied ? '已复制' : '没能复制，请手动选中上面的文字复制';
 });
 suggest();
+openAddress();

@@ -2,7 +2,8 @@
 // windows show, character for character, and the English lines that
 // `floordraw verify` prints.
 import { roundTime, utcText } from './drand';
-import { Difference, FieldKey, Floors, Outcome, SHORTENED_ITEMS, SHOWN_LIST_ITEMS, cut } from './record';
+import { cut } from './bytes';
+import { Difference, FieldKey, Floors, Outcome, SHORTENED_ITEMS, SHOWN_LIST_ITEMS } from './outcome';
 
 // The record's keys as the audience reads them.
 const FIELD_NAMES: Record<FieldKey, string> = {

@@ -4,12 +4,14 @@
 // this worker's JS heap the browser would end the page itself, so the
 // verification keeps its large data in typed arrays, whose allocation fails
 // with a RangeError caught here.
-import { utf8, verify } from './record';
+import { utf8 } from './bytes';
+import { verify } from './record';
 import { failureText, reportText } from './report';
 
 export type Request = { bytes: Uint8Array } | { text: string };
 
-const post = (message: unknown) => (self as unknown as Worker).postMessage(message);
+const post = (message: unknown, transfer: Transferable[] = []) =>
+  (self as unknown as Worker).postMessage(message, transfer);
 
 function run(bytes: Uint8Array): void {
   // A message per percent at most: the page draws each one.
@@ -20,8 +22,12 @@ function run(bytes: Uint8Array): void {
       shown = percent;
       post({ type: 'progress', done, total });
     }
-  });
-  post({ type: 'result', verdict: o.verdict, code: o.code, line: o.line, report: reportText(o), value: o.value, round: o.round });
+  }, { floors: true });
+  // A verified record's lists go to the page, moved: the page answers the
+  // floor lookup once this worker has ended.
+  const f = o.floors;
+  post({ type: 'result', verdict: o.verdict, code: o.code, line: o.line, report: reportText(o), value: o.value,
+    round: o.round, floors: f }, f ? [f.lows.buffer, f.highs.buffer, f.winners.buffer, f.replacements.buffer] : []);
 }
 
 function guarded(work: () => void): void {

@@ -6,7 +6,9 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { Bounded } from '../src/derive';
-import { LIMIT, Outcome, cut, utf8, verify } from '../src/record';
+import { cut, utf8 } from '../src/bytes';
+import type { Outcome } from '../src/outcome';
+import { LIMIT, verify } from '../src/record';
 import { printed, reportText } from '../src/report';
 
 const data = new URL('../../../tests/data/public_draw/', import.meta.url);

@@ -4,7 +4,8 @@
 // quicknet round its source names (null for none), as the program's
 // floordraw_record_oracle writes it. With --report, each line is
 // {"report": "..."}, the Chinese report instead.
-import { oracleJson, verify } from '../src/record';
+import { oracleJson } from '../src/oracle-json';
+import { verify } from '../src/record';
 import { reportText } from '../src/report';
 
 // Escaped as the program's JSON writer does: \" \\ and \u00XX below 0x20.

@@ -1,7 +1,7 @@
 // A record carried in a link to the verification page, so the audience
 // opens one address and reads the verdict: the page's address, "#record=",
 // and the record's UTF-8 in base64url without padding (docs/public-draw.md,
-// "记录放进链接"). The fragment never leaves the browser.
+// "核对链接"). The fragment never leaves the browser.
 #pragma once
 
 #include <cstddef>

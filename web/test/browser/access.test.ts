@@ -41,8 +41,10 @@ async function checkRound(page: Page, json: string) {
 // Each state the page takes, reached as a reader reaches it, one after another.
 const STATES: [string, (page: Page) => Promise<unknown>][] = [
   ['empty', async () => {}],
+  ['a link that cannot be read, pasted', (page) => paste(page, 'https://quisbarn.com/floordraw-verify.html#record=A')],
   ['a long paste held', (page) => paste(page, makeRecord(20_000, 'held', 'value'))],
   ['verified', (page) => pasteAndVerify(page, record('plain.txt'))],
+  ['my floor looked up', (page) => page.type('#floor', '116 楼')],
   ['not verified', (page) => pasteAndVerify(page, record('tampered_winner_changed.txt'))],
   ['unreadable', (page) => pasteAndVerify(page, record('unreadable_bad_number.txt'))],
   ['the drand part, its round matching', async (page) => {
