@@ -18,8 +18,10 @@
 
 #include "core/draw/draw.h"
 #include "core/draw/random.h"
+#include "core/public/floor_lookup.h"
 #include "core/public/public_draw.h"
 #include "core/public/public_record.h"
+#include "core/text/utf.h"
 #include "platform/sha256.h"
 
 namespace {
@@ -230,6 +232,24 @@ int main(int argc, char** argv) {
           std::max(hostileMiB, got.mib / (static_cast<double>(v.record.size()) / (1 << 20)));
     }
   }
+
+  // "我的楼层" on the 10^6 record: a keystroke scans the verified lists.
+  const auto millionChecked = VerifyRecord(millionRecord, &platform::Sha256);
+  if (!millionChecked || !millionChecked->floors) return 1;
+  const RecordFloors& floors = *millionChecked->floors;
+  const std::u16string lastWinner = FromUtf8(std::to_string(floors.winners.back()));
+  std::size_t answered = 0;
+  const double lookupMs = BestMs(
+      [&] {
+        answered += FloorAnswer(floors, lastWinner).size();
+        answered += FloorAnswer(floors, u"-1").size();  // below first: no scan
+        answered += FloorAnswer(floors, u"2147483646").size();
+      },
+      repeats);
+  g_sink = g_sink + answered;
+  std::printf(
+      "\nfloor lookup, 10^6 winners: the last winner, a floor outside, one not drawn  %.2f ms\n",
+      lookupMs);
 
   std::printf("\ngoals\n");
   std::printf("  10^6 public draw <= 250 ms           %8.1f ms   %s\n", drawMs, Met(drawMs <= 250));
