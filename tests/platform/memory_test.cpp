@@ -174,14 +174,15 @@ TEST(AvailableMemory, LeavesAQuarterOfTheMachine) {
   EXPECT_LE(available, total / 4 * 3);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FLOORDRAW_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FLOORDRAW_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FLOORDRAW_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FLOORDRAW_SANITIZED 1
 #endif
 #endif
 
+#ifndef FLOORDRAW_SANITIZED
 // The probe in a child whose address space limit is set from what it already
 // uses, so the limit does not outlive the test; none on failure.
 std::optional<std::uint64_t> ProbeUnderLimit(std::uint64_t (*limit_for)(std::uint64_t used)) {
@@ -209,10 +210,11 @@ std::optional<std::uint64_t> ProbeUnderLimit(std::uint64_t (*limit_for)(std::uin
     return std::nullopt;
   return available;
 }
+#endif
 
 TEST(AvailableMemory, IsThreeQuartersOfTheAddressSpaceLeft) {
-#ifdef FLOORDRAW_ASAN
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#ifdef FLOORDRAW_SANITIZED
+  GTEST_SKIP() << "a sanitizer reserves more address space than any limit allows";
 #else
   // Rooms far below what this machine has free, so the limit is what binds.
   const struct {
