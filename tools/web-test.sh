@@ -3,7 +3,7 @@
 # build gives the same bytes again, the logic's tests under Node's test
 # runner, the page's reader held to verify_draw.py on the differential
 # fuzzer's records, and the page in Debian's chromium, headless; then
-# prints the page's benchmark (figures, no pass or fail).
+# prints the page's benchmark (figures, no pass or fail; quick under CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh chromium fonts-wqy-microhei python3
@@ -27,4 +27,10 @@ cd ..
 /usr/bin/python3 tests/record_vectors/differential.py --oracle "node web/dist/oracle.mjs"
 browser=(web/dist/test/browser/*.test.mjs)
 [ ${#browser[@]} -eq 0 ] || node --test "${browser[@]}"
-node web/bench/page-bench.mjs
+# CI prints the quick figures; the 100 MB records (minutes, verify_draw.py
+# above all) are for a run by hand.
+if [ "${CI:-}" = true ]; then
+  node web/bench/page-bench.mjs --quick
+else
+  node web/bench/page-bench.mjs
+fi
